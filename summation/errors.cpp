@@ -1,0 +1,53 @@
+#include "errors.h"
+
+#include <cstddef>
+
+namespace rodozez {
+
+namespace {
+
+// Longer directives are cut, so a runaway width in a pattern cannot flood the error box.
+constexpr std::size_t kDirectiveShown = 31;
+
+std::string Quoted(std::string_view directive) {
+    return "'" + std::string(directive.substr(0, kDirectiveShown)) + "'";
+}
+
+} // namespace
+
+void ThrowInvalidNumber(std::string_view text) {
+    std::string message;
+    message.reserve(text.size() + 32);
+    message += '\'';
+    message += text;
+    message += "' is not a valid integer value";
+    throw InvalidNumberError(message);
+}
+
+void ThrowFormatInvalid(std::string_view directive) {
+    throw FormatError("Format " + Quoted(directive) + " invalid or incompatible with argument");
+}
+
+void ThrowFormatNoArgument(std::string_view directive) {
+    throw FormatError("No argument for format " + Quoted(directive));
+}
+
+void ThrowDateEncode() { throw DateEncodeError("Invalid argument to date encode"); }
+
+void ThrowFileError(FileFault fault, int platformCode) {
+    switch (fault) {
+    case FileFault::NotFound:
+        throw FileError(2, "File not found");
+    case FileFault::InvalidName:
+        throw FileError(3, "Invalid filename");
+    case FileFault::TooManyOpenFiles:
+        throw FileError(4, "Too many open files");
+    case FileFault::AccessDenied:
+        throw FileError(5, "File access denied");
+    case FileFault::Other:
+        break;
+    }
+    throw FileError(platformCode, "I/O error " + std::to_string(platformCode));
+}
+
+} // namespace rodozez

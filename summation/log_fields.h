@@ -1,0 +1,53 @@
+#pragma once
+// How one log line is cut into fields, and how a field's text is read as an integer.
+// Lines are byte strings: every byte value passes through unchanged.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rodozez {
+
+// The fields of one line, in the order they stand in it. One list serves a whole run: Clear()
+// keeps every field's storage, so once the list has grown, splitting a line allocates nothing.
+class FieldList {
+public:
+    std::size_t Size() const noexcept { return m_size; }
+    bool Empty() const noexcept { return m_size == 0; }
+    std::string_view operator[](std::size_t index) const noexcept { return m_fields[index]; }
+
+    void Clear() noexcept { m_size = 0; }
+    // Starts a new, empty field at the end and returns its text to be filled.
+    std::string& AppendField() {
+        if (m_size == m_fields.size())
+            m_fields.emplace_back();
+        std::string& field = m_fields[m_size++];
+        field.clear();
+        return field;
+    }
+
+    // A copy of the fields, for tests and diagnostics; the run never needs it.
+    std::vector<std::string> ToVector() const {
+        return {m_fields.begin(), m_fields.begin() + static_cast<std::ptrdiff_t>(m_size)};
+    }
+
+private:
+    std::vector<std::string> m_fields;
+    std::size_t m_size = 0;
+};
+
+// Empties `fields`, then appends the fields of `line` to it. Bytes 1 to 32 are blanks, a comma
+// ends a field, a double quote opening a field quotes it, and a byte 0 ends the line. Never fails.
+void SplitFields(std::string_view line, FieldList& fields);
+
+// Reads `text` as a signed 32-bit integer: spaces, then decimal with an optional sign, or
+// hexadecimal after "$", "x", "X", "0x" or "0X" (its bit pattern). Throws InvalidNumberError.
+std::int32_t ParseInt32(std::string_view text);
+
+// Reads `text` as a signed 64-bit integer: spaces, an optional sign, then decimal or hexadecimal
+// after "$", "0x" or "0X" (negated in two's complement after "-"). Throws InvalidNumberError.
+std::int64_t ParseInt64(std::string_view text);
+
+} // namespace rodozez

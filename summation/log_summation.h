@@ -1,0 +1,26 @@
+#pragma once
+// The summation run: reads an MRTG log once, counts the entries within a date range and
+// appends the report, line by line, to a report log.
+
+#include <string>
+#include <string_view>
+
+#include "date_time.h"
+
+namespace rodozez {
+
+// Where a run's report goes: the window's memo, standard output, or a list in a test.
+class ReportLog {
+public:
+    virtual ~ReportLog() = default;
+    // Appends one line; an empty text appends an empty line.
+    virtual void Append(std::string_view line) = 0;
+};
+
+// Reads the log file at `path` and appends the report of the entries whose time lies from
+// `startDate` to `endDate`, both included. Throws FileError or InvalidNumberError, which end the
+// run; the lines appended before stay, and the file is closed.
+void ParseLogFile(const std::string& path, TDateTime startDate, TDateTime endDate,
+                  ReportLog& log);
+
+} // namespace rodozez
