@@ -209,6 +209,16 @@ TEST_F(CliTest, MissingFileFailsAfterTheOpeningLine) {
     EXPECT_EQ(run.status, 1);
 }
 
+// A file name is bytes: one that is not valid UTF-8 must still be opened and echoed unchanged.
+TEST_F(CliTest, FileNameBytesReachTheRunUnchanged) {
+    const fs::path log = WriteLog("caf\xe9 \xff.log", "989880000 1 2 0 0\r\n");
+    const RunResult run = Run({log.string()});
+    EXPECT_THAT(run.out,
+                testing::StartsWith("Init vars...\nOpening: " + log.string() + "\nOpen\n"));
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 0);
+}
+
 // The entry lines before the bad line stay, as in the window; no totals follow.
 TEST_F(CliTest, InvalidNumberFailsAfterTheLinesSoFar) {
     const fs::path log = WriteLog("bad.log", "989880000 1 2\r\n"
