@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ostream>
 #include <string_view>
 #include <utility>
 
@@ -135,6 +136,22 @@ std::string BuildTimePicture(bool hourLeadingZero, bool twentyFourHour, bool mar
     if (markerBeforeTime)
         return "AMPM " + hours + ":mm:ss";
     return hours + ":mm:ss AMPM";
+}
+
+void PrintTo(const RegionalSettings& settings, std::ostream* os) {
+    *os << "{DecimalMark=" << settings.DecimalMark << " DateMark=" << settings.DateMark
+        << " TimeMark=" << settings.TimeMark << " DatePicture=" << settings.DatePicture
+        << " AmText=" << settings.AmText << " PmText=" << settings.PmText
+        << " HourLeadingZero=" << settings.HourLeadingZero
+        << " TwentyFourHour=" << settings.TwentyFourHour
+        << " MarkerBeforeTime=" << settings.MarkerBeforeTime
+        << " TimePicture=" << settings.TimePicture << " Months=";
+    for (std::size_t i = 0; i < 12; ++i)
+        *os << settings.MonthAbbrevs[i] << '|' << settings.MonthNames[i] << ' ';
+    *os << "Days=";
+    for (std::size_t i = 0; i < 7; ++i)
+        *os << settings.DayAbbrevs[i] << '|' << settings.DayNames[i] << ' ';
+    *os << '}';
 }
 
 const RegionalSettings& CurrentRegionalSettings() noexcept {

@@ -4,28 +4,11 @@
 
 #include <map>
 #include <optional>
-#include <ostream>
 #include <set>
 #include <string>
 #include <utility>
 
 namespace rodozez {
-
-// Prints a record field by field, so a failed comparison shows which field differs.
-void PrintTo(const RegionalSettings& s, std::ostream* os) {
-    *os << "{DecimalMark=" << s.DecimalMark << " DateMark=" << s.DateMark
-        << " TimeMark=" << s.TimeMark << " DatePicture=" << s.DatePicture << " AmText=" << s.AmText
-        << " PmText=" << s.PmText << " HourLeadingZero=" << s.HourLeadingZero
-        << " TwentyFourHour=" << s.TwentyFourHour << " MarkerBeforeTime=" << s.MarkerBeforeTime
-        << " TimePicture=" << s.TimePicture;
-    for (const auto* names : {&s.MonthAbbrevs, &s.MonthNames})
-        for (const std::string& name : *names)
-            *os << ' ' << name;
-    for (const auto* names : {&s.DayAbbrevs, &s.DayNames})
-        for (const std::string& name : *names)
-            *os << ' ' << name;
-    *os << '}';
-}
 
 namespace {
 
