@@ -131,10 +131,23 @@ void AppendInteger(std::string& out, std::int64_t value, const Directive& direct
     // 0 - value in unsigned arithmetic is the magnitude even for the most negative value.
     std::uint64_t magnitude =
         value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-    do {
-        *--begin = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
+    // Two digits per division: this runs for every number of every entry line.
+    constexpr std::string_view kPairs = "00010203040506070809101112131415161718192021222324"
+                                        "25262728293031323334353637383940414243444546474849"
+                                        "50515253545556575859606162636465666768697071727374"
+                                        "75767778798081828384858687888990919293949596979899";
+    for (; magnitude >= 100; magnitude /= 100) {
+        const auto pair = static_cast<std::size_t>(magnitude % 100) * 2;
+        *--begin = kPairs[pair + 1];
+        *--begin = kPairs[pair];
+    }
+    if (magnitude >= 10) {
+        const auto pair = static_cast<std::size_t>(magnitude) * 2;
+        *--begin = kPairs[pair + 1];
+        *--begin = kPairs[pair];
+    } else {
+        *--begin = static_cast<char>('0' + magnitude);
+    }
     if (value < 0)
         *--begin = '-';
     const auto length = static_cast<std::size_t>(end - begin);
@@ -257,7 +270,7 @@ void RoundUp(std::string& digits, std::int64_t& exponent) {
     while (i > 0 && digits[i - 1] == '9')
         --i;
     if (i == 0) {
-        digits = "1";
+        digits.assign(1, '1');
         ++exponent;
         return;
     }
