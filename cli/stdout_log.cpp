@@ -16,6 +16,8 @@ namespace {
 
 constexpr std::size_t kBlockSize = 64 * 1024;
 constexpr std::chrono::milliseconds kMaxDelay{100};
+// Lines between looks at the clock, which would otherwise cost more than copying the line.
+constexpr unsigned kLinesPerClockCheck = 64;
 
 } // namespace
 
@@ -30,9 +32,13 @@ void StdoutLog::Append(std::string_view line) {
         return;
     m_pending.append(line);
     m_pending.push_back('\n');
-    if (m_eachLine || m_pending.size() >= kBlockSize ||
-        std::chrono::steady_clock::now() - m_lastFlush >= kMaxDelay)
+    if (m_eachLine || m_pending.size() >= kBlockSize)
         Flush();
+    else if (++m_linesSinceCheck == kLinesPerClockCheck) {
+        m_linesSinceCheck = 0;
+        if (std::chrono::steady_clock::now() - m_lastFlush >= kMaxDelay)
+            Flush();
+    }
 }
 
 void StdoutLog::Flush() {

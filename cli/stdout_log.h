@@ -18,7 +18,8 @@ struct OutputError : std::runtime_error {
 
 // Collects lines and writes them in large blocks. On a terminal every line is written at once,
 // as someone is watching; elsewhere (a file, a pipe, /dev/null) lines are written when 64 KiB
-// have gathered or 100 ms have passed since the last write, and whatever is left by Flush.
+// have gathered or, looking every 64 lines, 100 ms have passed since the last write, and
+// whatever is left by Flush.
 // A million-line report then costs a few hundred writes instead of a million.
 class StdoutLog final : public ReportLog {
 public:
@@ -32,6 +33,7 @@ private:
     std::FILE* m_out;
     bool m_eachLine;
     bool m_failed = false;
+    unsigned m_linesSinceCheck = 0;
     std::string m_pending;
     std::chrono::steady_clock::time_point m_lastFlush;
 };
