@@ -1,15 +1,421 @@
 #include "date_time.h"
 
-#include <stdexcept>
+#include <cmath>
+#include <cstddef>
+
+#include "errors.h"
 
 namespace rodozez {
 
-std::int64_t DaysFromCivil(std::int64_t, unsigned, unsigned) noexcept { return 0; }
-CivilDate CivilFromDays(std::int64_t) noexcept { return {1899, 12, 30}; }
-TDateTime EncodeDate(int, int, int) { throw std::logic_error("EncodeDate: not built yet"); }
-TDateTime UnixToDateTime(std::int32_t) noexcept { return kUnixEpochDateTime; }
-std::string FormatDateTime(std::string_view, TDateTime, const RegionalSettings&) { return {}; }
-std::string DateTimeText(TDateTime, const RegionalSettings&) { return {}; }
-std::string DateTimeText(TDateTime value) { return DateTimeText(value, CurrentRegionalSettings()); }
+namespace {
+
+constexpr std::int64_t kFirstDay = DaysFromCivil(1, 1, 1);     // -693593
+constexpr std::int64_t kLastDay = DaysFromCivil(9999, 12, 31); // 2958465
+constexpr std::uint64_t kMsPerDay = 86400000;
+
+// Just enough of a 128-bit unsigned integer for the exact roundings below, in plain 64-bit
+// pieces so that no compiler extension is needed.
+struct U128 {
+    std::uint64_t hi = 0;
+    std::uint64_t lo = 0;
+};
+
+constexpr U128 ShiftLeft(std::uint64_t value, int shift) { // shift in [0, 127]
+    if (shift == 0)
+        return {0, value};
+    if (shift >= 64)
+        return {value << (shift - 64), 0};
+    return {value >> (64 - shift), value << shift};
+}
+
+constexpr U128 ShiftRight(U128 x, int shift) { // shift in [0, 127]
+    if (shift == 0)
+        return x;
+    if (shift >= 64)
+        return {0, x.hi >> (shift - 64)};
+    return {x.hi >> shift, (x.lo >> shift) | (x.hi << (64 - shift))};
+}
+
+constexpr U128 Add(U128 x, std::uint64_t y) {
+    const std::uint64_t lo = x.lo + y;
+    return {x.hi + (lo < y ? 1 : 0), lo};
+}
+
+constexpr U128 Subtract(U128 x, std::uint64_t y) { // y <= x
+    return {x.hi - (x.lo < y ? 1 : 0), x.lo - y};
+}
+
+constexpr U128 Multiply(std::uint64_t x, std::uint32_t y) {
+    const std::uint64_t low = (x & 0xFFFFFFFFu) * y; // below 2^64
+    const std::uint64_t high = (x >> 32) * y;        // below 2^64
+    const U128 sum = Add(ShiftLeft(high, 32), low);
+    return sum;
+}
+
+// The quotient, with the remainder in `remainder`; divisor below 2^32.
+constexpr U128 Divide(U128 x, std::uint32_t divisor, std::uint64_t& remainder) {
+    const std::uint64_t limbs[4] = {x.hi >> 32, x.hi & 0xFFFFFFFFu, x.lo >> 32, x.lo & 0xFFFFFFFFu};
+    std::uint64_t quotient[4] = {};
+    std::uint64_t r = 0; // below divisor, so r << 32 fits
+    for (int i = 0; i < 4; ++i) {
+        const std::uint64_t current = (r << 32) | limbs[i];
+        quotient[i] = current / divisor;
+        r = current % divisor;
+    }
+    remainder = r;
+    return {(quotient[0] << 32) | quotient[1], (quotient[2] << 32) | quotient[3]};
+}
+
+constexpr int BitLength(U128 x) {
+    int length = 0;
+    for (std::uint64_t word = x.hi ? x.hi : x.lo; word != 0; word >>= 1)
+        ++length;
+    return x.hi ? length + 64 : length;
+}
+
+constexpr bool Bit(U128 x, int n) { // n in [0, 127]
+    return ((n >= 64 ? x.hi >> (n - 64) : x.lo >> n) & 1) != 0;
+}
+
+constexpr bool AnyBitBelow(U128 x, int n) { // bits 0 to n - 1; n in [0, 128]
+    if (n <= 0)
+        return false;
+    if (n >= 128)
+        return x.hi != 0 || x.lo != 0;
+    if (n >= 64)
+        return x.lo != 0 || (n > 64 && (x.hi << (128 - n)) != 0);
+    return (x.lo << (64 - n)) != 0;
+}
+
+// x / 2^shift taken to the nearest integer, ties to even; the result must fit in 64 bits.
+constexpr std::uint64_t ShiftRightRounded(U128 x, int shift) {
+    if (shift <= 0)
+        return x.lo;
+    if (shift > 128)
+        return 0;
+    const std::uint64_t kept = shift == 128 ? 0 : ShiftRight(x, shift).lo;
+    const bool half = Bit(x, shift - 1);
+    const bool rest = AnyBitBelow(x, shift - 1);
+    return half && (rest || (kept & 1) != 0) ? kept + 1 : kept;
+}
+
+// A positive number as significand x 2^exponent, the significand having at most `bits` bits.
+struct Rounded {
+    std::uint64_t significand;
+    int exponent;
+};
+
+// x (plus something below its last bit when `sticky`) rounded to `bits` significant bits
+// (53 to 64), to nearest, ties to even. A caller with `sticky` set passes more than `bits` bits.
+constexpr Rounded RoundToBits(U128 x, bool sticky, int bits) {
+    const int length = BitLength(x);
+    if (length <= bits)
+        return {x.lo, 0};
+    int dropped = length - bits;
+    std::uint64_t significand = ShiftRight(x, dropped).lo;
+    const bool half = Bit(x, dropped - 1);
+    const bool rest = sticky || AnyBitBelow(x, dropped - 1);
+    if (half && (rest || (significand & 1) != 0)) {
+        ++significand;
+        // Carried out of the top: 0 after wrapping at 64 bits, or 2^bits below that.
+        if (significand == 0 || (bits < 64 && (significand >> bits) != 0)) {
+            significand = std::uint64_t{1} << (bits - 1);
+            ++dropped;
+        }
+    }
+    return {significand, dropped};
+}
+
+// ---- Splitting a value --------------------------------------------------------------------
+
+// round(|value| x 86400000) without rounding the product first: |value| = m x 2^(e - 53) with m
+// an integer below 2^53, and 86400000 = 84375 x 2^10, so the count is m x 84375 (below 2^70)
+// shifted right by 43 - e. Precondition: |value| below 2^22.
+std::uint64_t MillisecondCount(double magnitude) {
+    if (magnitude == 0)
+        return 0;
+    int exponent = 0;
+    const double fraction = std::frexp(magnitude, &exponent); // [0.5, 1)
+    const auto significand = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
+    return ShiftRightRounded(Multiply(significand, 84375), 43 - exponent); // shift >= 21
+}
+
+// ---- Writing a picture --------------------------------------------------------------------
+
+bool IsAsciiLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+char Lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Whether `text` starts with `word` (lower case), ignoring the letter case of `text`.
+bool StartsWithNoCase(std::string_view text, std::string_view word) {
+    if (text.size() < word.size())
+        return false;
+    for (std::size_t i = 0; i < word.size(); ++i)
+        if (Lower(text[i]) != word[i])
+            return false;
+    return true;
+}
+
+bool BeginsDayHalfMarker(std::string_view text) {
+    return StartsWithNoCase(text, "am/pm") || StartsWithNoCase(text, "a/p") ||
+           StartsWithNoCase(text, "ampm");
+}
+
+// Whether the hour token ending where `rest` starts is written on the 12-hour clock by what
+// follows it: the first a outside quotes, before any further h, begins a morning/afternoon marker.
+bool MarkerFollowsHour(std::string_view rest) {
+    char quote = 0;
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        const char c = rest[i];
+        if (quote != 0) {
+            if (c == quote)
+                quote = 0;
+        } else if (c == '\'' || c == '"') {
+            quote = c;
+        } else if (c == 'h' || c == 'H') {
+            return false;
+        } else if (c == 'a' || c == 'A') {
+            return BeginsDayHalfMarker(rest.substr(i));
+        }
+    }
+    return false;
+}
+
+void AppendNumber(std::string& out, std::uint64_t value, std::size_t minDigits) {
+    char digits[20];
+    std::size_t count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    for (std::size_t i = count; i < minDigits; ++i)
+        out += '0';
+    while (count > 0)
+        out += digits[--count];
+}
+
+std::size_t Min(std::size_t a, std::size_t b) {
+    return a < b ? a : b;
+}
+
+void WritePicture(std::string& out, std::string_view picture, const DateTimeParts& parts,
+                  const RegionalSettings& settings) {
+    char lastLetter = 0;     // the last letter token, lower case; m after h means minutes
+    bool markerSeen = false; // an ampm, am/pm or a/p token was written: 12-hour clock from now on
+    const bool afternoon = parts.hour >= 12;
+    std::size_t pos = 0;
+    while (pos < picture.size()) {
+        const char c = picture[pos];
+        if (c == '\'' || c == '"') {
+            const std::size_t close = picture.find(c, pos + 1);
+            const std::size_t end = close == std::string_view::npos ? picture.size() : close;
+            out.append(picture.substr(pos + 1, end - pos - 1));
+            pos = close == std::string_view::npos ? picture.size() : close + 1;
+            continue;
+        }
+        if (!IsAsciiLetter(c)) {
+            if (c == '/')
+                out += settings.DateMark;
+            else if (c == ':')
+                out += settings.TimeMark;
+            else
+                out += c;
+            ++pos;
+            continue;
+        }
+        std::size_t count = 1;
+        while (pos + count < picture.size() && picture[pos + count] == c)
+            ++count;
+        char token = Lower(c);
+        if (token == 'm' && lastLetter == 'h')
+            token = 'n';
+        lastLetter = token;
+        const std::string_view rest = picture.substr(pos);
+        switch (token) {
+        case 'y':
+            if (count <= 2)
+                AppendNumber(out, static_cast<std::uint64_t>(parts.date.year % 100), 2);
+            else
+                AppendNumber(out, static_cast<std::uint64_t>(parts.date.year), 4);
+            break;
+        case 'm':
+            if (count <= 2)
+                AppendNumber(out, parts.date.month, count);
+            else if (count == 3)
+                out += settings.MonthAbbrevs[parts.date.month - 1];
+            else
+                out += settings.MonthNames[parts.date.month - 1];
+            break;
+        case 'd':
+            if (count <= 2)
+                AppendNumber(out, parts.date.day, count);
+            else if (count == 3)
+                out += settings.DayAbbrevs[parts.weekday];
+            else if (count == 4)
+                out += settings.DayNames[parts.weekday];
+            break;
+        case 'h': {
+            unsigned hour = parts.hour;
+            if (markerSeen || MarkerFollowsHour(picture.substr(pos + count)))
+                hour = hour == 0 ? 12 : (hour > 12 ? hour - 12 : hour);
+            AppendNumber(out, hour, Min(count, 2));
+            break;
+        }
+        case 'n':
+            AppendNumber(out, parts.minute, Min(count, 2));
+            break;
+        case 's':
+            AppendNumber(out, parts.second, Min(count, 2));
+            break;
+        case 'z':
+            AppendNumber(out, parts.millisecond, Min(count, 3));
+            break;
+        case 't': // the platform's short and long time pictures take no part here
+        case 'g': // era names and years: the Gregorian calendar has none
+        case 'e':
+            break;
+        case 'c':
+            if (parts.hour != 0 || parts.minute != 0 || parts.second != 0)
+                out += ' ';
+            break;
+        case 'a':
+            // Markers and day names are read at a single a, in any letter case, so a run
+            // such as "aaaaa" is a day name followed by a plain a.
+            count = 1;
+            if (StartsWithNoCase(rest, "am/pm")) {
+                out.append(rest.substr(afternoon ? 3 : 0, 2));
+                count = 5;
+                markerSeen = true;
+            } else if (StartsWithNoCase(rest, "a/p")) {
+                out += rest[afternoon ? 2 : 0];
+                count = 3;
+                markerSeen = true;
+            } else if (StartsWithNoCase(rest, "ampm")) {
+                out += afternoon ? settings.PmText : settings.AmText;
+                count = 4;
+                markerSeen = true;
+            } else if (StartsWithNoCase(rest, "aaaa")) {
+                out += settings.DayNames[parts.weekday];
+                count = 4;
+            } else if (StartsWithNoCase(rest, "aaa")) {
+                out += settings.DayAbbrevs[parts.weekday];
+                count = 3;
+            } else {
+                out += c;
+            }
+            break;
+        default:
+            out.append(picture.substr(pos, count));
+            break;
+        }
+        pos += count;
+    }
+}
+
+// Cuts `text` after `limit` UTF-8 code points, never inside a sequence.
+void CutToCodePoints(std::string& text, std::size_t limit) {
+    if (text.size() <= limit)
+        return; // fewer bytes than the limit: fewer code points too
+    std::size_t points = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if ((byte & 0xC0) != 0x80 && points++ == limit) {
+            text.resize(i);
+            return;
+        }
+    }
+}
+
+constexpr std::size_t kDateTimeTextLimit = 256;
+
+} // namespace
+
+TDateTime EncodeDate(int year, int month, int day) {
+    constexpr int kMonthLength[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1)
+        ThrowDateEncode();
+    const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+    const int length = kMonthLength[month - 1] + (month == 2 && leap ? 1 : 0);
+    if (day > length)
+        ThrowDateEncode();
+    return static_cast<TDateTime>(
+        DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)));
+}
+
+TDateTime UnixToDateTime(std::int32_t unixTime) noexcept {
+    if (unixTime == 0)
+        return kUnixEpochDateTime;
+    const bool negative = unixTime < 0;
+    const auto magnitude =
+        static_cast<std::uint64_t>(negative ? -std::int64_t{unixTime} : std::int64_t{unixTime});
+    // t / 86400 = t / 675 / 2^7. Dividing t x 2^75 (below 2^107) by 675 leaves a quotient of
+    // 66 to 98 bits, plenty to round to 64 with the remainder as the sticky bit.
+    constexpr int kScale = 75;
+    std::uint64_t remainder = 0;
+    const U128 scaled = Divide(ShiftLeft(magnitude, kScale), 675, remainder);
+    const Rounded quotient = RoundToBits(scaled, remainder != 0, 64);
+    // quotient = significand x 2^-shift, shift in [48, 80]
+    const int shift = kScale + 7 - quotient.exponent;
+    // 25569 x 2^shift is below 2^95, and the sum stays positive: |t / 86400| < 24856.
+    const U128 epoch = ShiftLeft(25569, shift);
+    const U128 sum =
+        negative ? Subtract(epoch, quotient.significand) : Add(epoch, quotient.significand);
+    const Rounded extended = RoundToBits(sum, false, 64);
+    const Rounded nearest = RoundToBits(U128{0, extended.significand}, false, 53);
+    return std::ldexp(static_cast<double>(nearest.significand),
+                      nearest.exponent + extended.exponent - shift);
+}
+
+std::optional<DateTimeParts> SplitDateTime(TDateTime value) noexcept {
+    const double magnitude = std::fabs(value);
+    // Rejects NaN and infinities too; 2^22 days reach well past 9999-12-31.
+    if (!(magnitude < 4194304.0))
+        return std::nullopt;
+    const std::uint64_t count = MillisecondCount(magnitude); // below 2^49
+    const auto wholeDays = static_cast<std::int64_t>(count / kMsPerDay);
+    const std::int64_t dayNumber = value < 0 ? -wholeDays : wholeDays;
+    if (dayNumber < kFirstDay || dayNumber > kLastDay)
+        return std::nullopt;
+    const auto ms = static_cast<unsigned>(count % kMsPerDay); // [0, 86399999]
+    // Day 0 is a Saturday; the weekday counts from Sunday.
+    const auto weekday = static_cast<unsigned>(((dayNumber + 6) % 7 + 7) % 7);
+    return DateTimeParts{dayNumber,       CivilFromDays(dayNumber), weekday,  ms / 3600000,
+                         ms / 60000 % 60, ms / 1000 % 60,           ms % 1000};
+}
+
+std::string FormatDateTime(std::string_view picture, TDateTime value,
+                           const RegionalSettings& settings) {
+    std::string out;
+    if (const std::optional<DateTimeParts> parts = SplitDateTime(value)) {
+        out.reserve(picture.size() + 32);
+        WritePicture(out, picture, *parts, settings);
+    }
+    return out;
+}
+
+std::string DateTimeText(TDateTime value, const RegionalSettings& settings) {
+    std::string out;
+    const std::optional<DateTimeParts> parts = SplitDateTime(value);
+    if (!parts)
+        return out;
+    const bool withTime = parts->hour != 0 || parts->minute != 0 || parts->second != 0;
+    out.reserve(settings.DatePicture.size() + settings.TimePicture.size() + 32);
+    WritePicture(out, settings.DatePicture, *parts, settings);
+    if (withTime) {
+        out += ' ';
+        WritePicture(out, settings.TimePicture, *parts, settings);
+    }
+    // Counted in code points, not bytes: a month name outside ASCII counts once per letter.
+    CutToCodePoints(out, kDateTimeTextLimit);
+    return out;
+}
+
+std::string DateTimeText(TDateTime value) {
+    return DateTimeText(value, CurrentRegionalSettings());
+}
 
 } // namespace rodozez
