@@ -1,5 +1,6 @@
 #include "date_time.h"
 
+#include <bit>
 #include <cmath>
 #include <cstddef>
 
@@ -48,8 +49,7 @@ constexpr U128 Subtract(U128 x, std::uint64_t y) { // y <= x
 constexpr U128 Multiply(std::uint64_t x, std::uint32_t y) {
     const std::uint64_t low = (x & 0xFFFFFFFFu) * y; // below 2^64
     const std::uint64_t high = (x >> 32) * y;        // below 2^64
-    const U128 sum = Add(ShiftLeft(high, 32), low);
-    return sum;
+    return Add(ShiftLeft(high, 32), low);
 }
 
 // The quotient, with the remainder in `remainder`; divisor below 2^32.
@@ -67,10 +67,7 @@ constexpr U128 Divide(U128 x, std::uint32_t divisor, std::uint64_t& remainder) {
 }
 
 constexpr int BitLength(U128 x) {
-    int length = 0;
-    for (std::uint64_t word = x.hi ? x.hi : x.lo; word != 0; word >>= 1)
-        ++length;
-    return x.hi ? length + 64 : length;
+    return static_cast<int>(x.hi != 0 ? 64 + std::bit_width(x.hi) : std::bit_width(x.lo));
 }
 
 constexpr bool Bit(U128 x, int n) { // n in [0, 127]
