@@ -199,119 +199,151 @@ std::size_t Min(std::size_t a, std::size_t b) {
     return a < b ? a : b;
 }
 
-void WritePicture(std::string& out, std::string_view picture, const DateTimeParts& parts,
-                  const RegionalSettings& settings) {
-    char lastLetter = 0;     // the last letter token, lower case; m after h means minutes
-    bool markerSeen = false; // an ampm, am/pm or a/p token was written: 12-hour clock from now on
-    const bool afternoon = parts.hour >= 12;
-    std::size_t pos = 0;
-    while (pos < picture.size()) {
-        const char c = picture[pos];
-        if (c == '\'' || c == '"') {
-            const std::size_t close = picture.find(c, pos + 1);
-            const std::size_t end = close == std::string_view::npos ? picture.size() : close;
-            out.append(picture.substr(pos + 1, end - pos - 1));
-            pos = close == std::string_view::npos ? picture.size() : close + 1;
-            continue;
-        }
-        if (!IsAsciiLetter(c)) {
-            if (c == '/')
-                out += settings.DateMark;
-            else if (c == ':')
-                out += settings.TimeMark;
+unsigned TwelveHour(unsigned hour) {
+    return hour == 0 ? 12 : (hour > 12 ? hour - 12 : hour);
+}
+
+// Writes one picture for one split value. Each Write... reads one token at the front of what
+// is left of the picture, writes it and returns how many characters it took.
+class PictureWriter {
+public:
+    PictureWriter(std::string& out, const DateTimeParts& parts, const RegionalSettings& settings)
+        : m_out(out), m_parts(parts), m_settings(settings) {}
+
+    void Write(std::string_view picture) {
+        std::size_t pos = 0;
+        while (pos < picture.size()) {
+            const std::string_view rest = picture.substr(pos);
+            const char c = rest.front();
+            if (c == '\'' || c == '"')
+                pos += WriteQuoted(rest);
+            else if (IsAsciiLetter(c))
+                pos += WriteLetters(rest);
             else
-                out += c;
-            ++pos;
-            continue;
+                pos += WriteOther(c);
         }
+    }
+
+private:
+    // Text up to the partner quote, or to the end of the picture when there is none.
+    std::size_t WriteQuoted(std::string_view rest) {
+        const std::size_t close = rest.find(rest.front(), 1);
+        if (close == std::string_view::npos) {
+            m_out.append(rest.substr(1));
+            return rest.size();
+        }
+        m_out.append(rest.substr(1, close - 1));
+        return close + 1;
+    }
+
+    std::size_t WriteOther(char c) {
+        if (c == '/')
+            m_out += m_settings.DateMark;
+        else if (c == ':')
+            m_out += m_settings.TimeMark;
+        else
+            m_out += c; // bytes of UTF-8 sequences too, one at a time
+        return 1;
+    }
+
+    std::size_t WriteLetters(std::string_view rest) {
         std::size_t count = 1;
-        while (pos + count < picture.size() && picture[pos + count] == c)
+        while (count < rest.size() && rest[count] == rest.front())
             ++count;
-        char token = Lower(c);
-        if (token == 'm' && lastLetter == 'h')
+        char token = Lower(rest.front());
+        if (token == 'm' && m_lastLetter == 'h')
             token = 'n';
-        lastLetter = token;
-        const std::string_view rest = picture.substr(pos);
+        m_lastLetter = token;
         switch (token) {
         case 'y':
             if (count <= 2)
-                AppendNumber(out, static_cast<std::uint64_t>(parts.date.year % 100), 2);
+                AppendNumber(m_out, static_cast<std::uint64_t>(m_parts.date.year % 100), 2);
             else
-                AppendNumber(out, static_cast<std::uint64_t>(parts.date.year), 4);
+                AppendNumber(m_out, static_cast<std::uint64_t>(m_parts.date.year), 4);
             break;
         case 'm':
             if (count <= 2)
-                AppendNumber(out, parts.date.month, count);
-            else if (count == 3)
-                out += settings.MonthAbbrevs[parts.date.month - 1];
+                AppendNumber(m_out, m_parts.date.month, count);
             else
-                out += settings.MonthNames[parts.date.month - 1];
+                m_out += (count == 3 ? m_settings.MonthAbbrevs
+                                     : m_settings.MonthNames)[m_parts.date.month - 1];
             break;
         case 'd':
             if (count <= 2)
-                AppendNumber(out, parts.date.day, count);
-            else if (count == 3)
-                out += settings.DayAbbrevs[parts.weekday];
-            else if (count == 4)
-                out += settings.DayNames[parts.weekday];
+                AppendNumber(m_out, m_parts.date.day, count);
+            else if (count <= 4)
+                m_out +=
+                    (count == 3 ? m_settings.DayAbbrevs : m_settings.DayNames)[m_parts.weekday];
             break;
         case 'h': {
-            unsigned hour = parts.hour;
-            if (markerSeen || MarkerFollowsHour(picture.substr(pos + count)))
-                hour = hour == 0 ? 12 : (hour > 12 ? hour - 12 : hour);
-            AppendNumber(out, hour, Min(count, 2));
+            const bool twelveHour = m_markerSeen || MarkerFollowsHour(rest.substr(count));
+            AppendNumber(m_out, twelveHour ? TwelveHour(m_parts.hour) : m_parts.hour,
+                         Min(count, 2));
             break;
         }
         case 'n':
-            AppendNumber(out, parts.minute, Min(count, 2));
+            AppendNumber(m_out, m_parts.minute, Min(count, 2));
             break;
         case 's':
-            AppendNumber(out, parts.second, Min(count, 2));
+            AppendNumber(m_out, m_parts.second, Min(count, 2));
             break;
         case 'z':
-            AppendNumber(out, parts.millisecond, Min(count, 3));
+            AppendNumber(m_out, m_parts.millisecond, Min(count, 3));
             break;
         case 't': // the platform's short and long time pictures take no part here
         case 'g': // era names and years: the Gregorian calendar has none
         case 'e':
             break;
         case 'c':
-            if (parts.hour != 0 || parts.minute != 0 || parts.second != 0)
-                out += ' ';
+            if (m_parts.hour != 0 || m_parts.minute != 0 || m_parts.second != 0)
+                m_out += ' ';
             break;
         case 'a':
-            // Markers and day names are read at a single a, in any letter case, so a run
-            // such as "aaaaa" is a day name followed by a plain a.
-            count = 1;
-            if (StartsWithNoCase(rest, "am/pm")) {
-                out.append(rest.substr(afternoon ? 3 : 0, 2));
-                count = 5;
-                markerSeen = true;
-            } else if (StartsWithNoCase(rest, "a/p")) {
-                out += rest[afternoon ? 2 : 0];
-                count = 3;
-                markerSeen = true;
-            } else if (StartsWithNoCase(rest, "ampm")) {
-                out += afternoon ? settings.PmText : settings.AmText;
-                count = 4;
-                markerSeen = true;
-            } else if (StartsWithNoCase(rest, "aaaa")) {
-                out += settings.DayNames[parts.weekday];
-                count = 4;
-            } else if (StartsWithNoCase(rest, "aaa")) {
-                out += settings.DayAbbrevs[parts.weekday];
-                count = 3;
-            } else {
-                out += c;
-            }
-            break;
+            return WriteA(rest);
         default:
-            out.append(picture.substr(pos, count));
+            m_out.append(rest.substr(0, count));
             break;
         }
-        pos += count;
+        return count;
     }
-}
+
+    // Markers and day names are read at a single a, in any letter case, so a run such as
+    // "aaaaa" is a day name followed by a plain a.
+    std::size_t WriteA(std::string_view rest) {
+        const bool afternoon = m_parts.hour >= 12;
+        if (StartsWithNoCase(rest, "am/pm")) {
+            m_out.append(rest.substr(afternoon ? 3 : 0, 2));
+            m_markerSeen = true;
+            return 5;
+        }
+        if (StartsWithNoCase(rest, "a/p")) {
+            m_out += rest[afternoon ? 2 : 0];
+            m_markerSeen = true;
+            return 3;
+        }
+        if (StartsWithNoCase(rest, "ampm")) {
+            m_out += afternoon ? m_settings.PmText : m_settings.AmText;
+            m_markerSeen = true;
+            return 4;
+        }
+        if (StartsWithNoCase(rest, "aaaa")) {
+            m_out += m_settings.DayNames[m_parts.weekday];
+            return 4;
+        }
+        if (StartsWithNoCase(rest, "aaa")) {
+            m_out += m_settings.DayAbbrevs[m_parts.weekday];
+            return 3;
+        }
+        m_out += rest.front();
+        return 1;
+    }
+
+    std::string& m_out;
+    const DateTimeParts& m_parts;
+    const RegionalSettings& m_settings;
+    char m_lastLetter = 0;     // the last letter token, lower case: m after h means minutes
+    bool m_markerSeen = false; // an ampm, am/pm or a/p was written: 12-hour clock from here on
+};
 
 // Cuts `text` after `limit` UTF-8 code points, never inside a sequence.
 void CutToCodePoints(std::string& text, std::size_t limit) {
@@ -389,7 +421,7 @@ std::string FormatDateTime(std::string_view picture, TDateTime value,
     std::string out;
     if (const std::optional<DateTimeParts> parts = SplitDateTime(value)) {
         out.reserve(picture.size() + 32);
-        WritePicture(out, picture, *parts, settings);
+        PictureWriter(out, *parts, settings).Write(picture);
     }
     return out;
 }
@@ -401,10 +433,11 @@ std::string DateTimeText(TDateTime value, const RegionalSettings& settings) {
         return out;
     const bool withTime = parts->hour != 0 || parts->minute != 0 || parts->second != 0;
     out.reserve(settings.DatePicture.size() + settings.TimePicture.size() + 32);
-    WritePicture(out, settings.DatePicture, *parts, settings);
+    // Separate writers: a marker in the date picture does not put the time on the 12-hour clock.
+    PictureWriter(out, *parts, settings).Write(settings.DatePicture);
     if (withTime) {
         out += ' ';
-        WritePicture(out, settings.TimePicture, *parts, settings);
+        PictureWriter(out, *parts, settings).Write(settings.TimePicture);
     }
     // Counted in code points, not bytes: a month name outside ASCII counts once per letter.
     CutToCodePoints(out, kDateTimeTextLimit);

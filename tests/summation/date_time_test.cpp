@@ -416,6 +416,13 @@ TEST(DateTimeText, LeavesOutATimeOfOnlyMilliseconds) {
     EXPECT_EQ(DateTimeText(-1.25, RegionalSettings{}), "12/29/99 6:00:00 am");
 }
 
+TEST(DateTimeText, KeepsAMarkerInTheDatePictureOutOfTheTime) {
+    RegionalSettings settings;
+    settings.DatePicture = "d/m ampm";
+    settings.TimePicture = "h:nn";
+    EXPECT_EQ(DateTimeText(At(2004, 3, 7, 16, 5, 0), settings), "7/3 pm 16:05");
+}
+
 TEST(DateTimeText, UsesTheProcessWideSettings) {
     const ScopedRegionalSettings guard(DayMonthYear());
     EXPECT_EQ(DateTimeText(UnixToDateTime(1000000000)), "09.09.2001 01:46:40");
