@@ -1,6 +1,8 @@
 #include "log_file.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -12,6 +14,32 @@ namespace {
 constexpr unsigned char kLineFeed = 10;
 constexpr unsigned char kCarriageReturn = 13;
 constexpr unsigned char kCtrlZ = 26; // the old end-of-text mark; nothing after it is data
+
+// The position of the first byte below 27 (one that may end a line or the data) from `from`
+// on, or `end`. A log line is almost all digits and blanks, so this passes over it eight bytes
+// at a time.
+std::size_t NextLowByte(const char* buffer, std::size_t from, std::size_t end) noexcept {
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t kEachByte = 0x0101010101010101u;
+        constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+        while (end - from >= sizeof(std::uint64_t)) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, buffer + from, sizeof word);
+            // The lowest high bit left set is that of the first byte below 27: bytes before
+            // it are 27 or more, so nothing borrows until that byte, and a byte of 128 or more
+            // loses its bit to ~word.
+            const std::uint64_t low = (word - kEachByte * (kCtrlZ + 1)) & ~word & kHighBits;
+            if (low != 0)
+                return from + static_cast<std::size_t>(std::countr_zero(low)) / 8;
+            from += sizeof word;
+        }
+    }
+    for (; from < end; ++from) {
+        if (static_cast<unsigned char>(buffer[from]) <= kCtrlZ)
+            break;
+    }
+    return from;
+}
 
 } // namespace
 
@@ -78,12 +106,11 @@ bool LogFile::ReadLine(std::string_view& line) {
     }
     for (;;) {
         const char* buffer = m_buffer.get();
-        for (; m_scan < m_end; ++m_scan) {
+        while ((m_scan = NextLowByte(buffer, m_scan, m_end)) < m_end) {
             const auto byte = static_cast<unsigned char>(buffer[m_scan]);
-            if (byte > kCtrlZ)
-                continue; // almost every byte of a log: one test and on
             if (byte == kLineFeed || byte == kCarriageReturn || byte == kCtrlZ)
                 break;
+            ++m_scan;
         }
         if (m_scan < m_end) {
             line = std::string_view(buffer + m_begin, m_scan - m_begin);

@@ -63,6 +63,8 @@ const LineCase kLineCases[] = {
     {"Ctrl-Z first",                "\x1A" "abc"sv,                 {}},
     {"empty line before Ctrl-Z",    "ab\r\n\r\n\x1A"sv,             {"ab", ""}},
     {"bytes pass unchanged",        "a\0b\xFF\x80\t\f\v \r\n"sv,    {"a\0b\xFF\x80\t\f\v "s}},
+    {"bytes near the line ends",    "\x8A\x8D\x9A\x1B\x1C\xFF\x80\x7F\x8A\n\x8D\x9A\x1B" "x\r\x9A"sv,
+                                    {"\x8A\x8D\x9A\x1B\x1C\xFF\x80\x7F\x8A", "\x8D\x9A\x1B" "x", "\x9A"}},
     {"blanks stay",                 "  1  2  \r\n\t\r\n"sv,         {"  1  2  ", "\t"}},
 };
 // clang-format on
