@@ -1,5 +1,6 @@
 #include "log_summation.h"
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@
 #include <unistd.h>
 #endif
 
+#include "date_time.h"
 #include "errors.h"
 #include "regional_settings.h"
 #include "temp_folder.h"
@@ -249,6 +251,33 @@ Lines PickerRangeReport(const std::string& path) {
 TEST_F(ParseLogFileTest, CountsTheRangeWithBothEndsIncluded) {
     const std::string path = m_folder.Write("edges.log", kAroundThePickerRange);
     EXPECT_EQ(Run(path, kPickerStart, kPickerEnd), PickerRangeReport(path));
+}
+
+TEST_F(ParseLogFileTest, CountsEntriesExactlyAtEitherEnd) {
+    const std::string path = m_folder.Write("edges.log", kAroundThePickerRange);
+    const TDateTime at844 = UnixToDateTime(989879844);
+    const TDateTime at854 = UnixToDateTime(989879854);
+    const std::string line854 =
+        "[ 989879854,       100,        10]->5/14/01 10:37:34 pm IN:       100, OUT:        10";
+    const std::string line844 =
+        "[ 989879844,       100,        10]->5/14/01 10:37:24 pm IN:      1000, OUT:       100";
+    const struct {
+        const char* name;
+        TDateTime start;
+        TDateTime end;
+        Lines entries;
+    } cases[] = {
+        {"both ends on an entry", at844, at854, {line854, line844}},
+        {"start just after an entry", std::nextafter(at844, 1e9), at854, {line854}},
+        {"end just before an entry", at844, std::nextafter(at854, 0.0), {line844}},
+        {"start and end on one entry", at854, at854, {line854}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_log.lines.clear();
+        const Lines report = Run(path, c.start, c.end);
+        EXPECT_EQ(Lines(report.begin() + 4, report.end() - 9), c.entries);
+    }
 }
 
 TEST_F(ParseLogFileTest, CountsNothingWhenTheEndIsBeforeTheStart) {
