@@ -156,7 +156,9 @@ auto Convert(Conversion conversion, std::string_view text)
     try {
         return conversion(text);
     } catch (const InvalidNumberError& error) {
-        FUZZ_CHECK_TEXT(error.what(), InvalidMessage(text));
+        // what() is a C string: a text with a byte 0 (never a field's) shows up to that byte.
+        const std::string message = InvalidMessage(text);
+        FUZZ_CHECK_TEXT(error.what(), message.substr(0, message.find('\0')));
         return std::nullopt;
     }
 }
