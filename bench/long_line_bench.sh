@@ -35,7 +35,7 @@ for kind in blanks one-field lf-log; do
         status=0
         /usr/bin/time -f "%e %M" -o "$folder/time" "$sum" "$file" >/dev/null 2>"$folder/err" ||
             status=$?
-        read -r seconds peak <"$folder/time"
+        read -r seconds peak < <(tail -n 1 "$folder/time")
         ratio=$(awk -v p="$peak" -v b="$bytes" 'BEGIN { printf "%.2f", p * 1024 / b }')
         printf '%-10s %8d %9s %12s %10s %s\n' "$kind" $((bytes / 1024 / 1024)) "$seconds" "$peak" \
             "$ratio" "$status $(head -c 80 "$folder/err" | tr '\n' ' ')"
