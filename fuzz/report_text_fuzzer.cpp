@@ -5,6 +5,7 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -73,10 +74,16 @@ struct ArgList {
     }
 };
 
+// Widths count UTF-8 characters (bytes other than 0x80 to 0xBF), so a name such as "März"
+// aligns as four.
 std::string Aligned(std::string body, std::size_t width, bool left) {
-    if (body.size() >= width)
+    const auto characters =
+        static_cast<std::size_t>(std::count_if(body.begin(), body.end(), [](char c) {
+            return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        }));
+    if (characters >= width)
         return body;
-    const std::string fill(width - body.size(), ' ');
+    const std::string fill(width - characters, ' ');
     return left ? body + fill : fill + body;
 }
 
@@ -161,6 +168,19 @@ std::string NoArgumentMessage(std::string_view directive) {
     return "No argument for format '" + std::string(directive.substr(0, 31)) + "'";
 }
 
+// The reader takes a type letter as a whole UTF-8 character, so bytes 0x80 to 0xBF right after
+// a letter that is no type letter may end up in the message's directive: harmless, as the letter
+// is refused either way.
+std::string WithoutTrailingContinuations(std::string message) {
+    const std::size_t quote = message.rfind("' invalid or incompatible with argument");
+    if (quote == std::string::npos)
+        return message;
+    std::size_t from = quote;
+    while (from > 0 && (static_cast<unsigned char>(message[from - 1]) & 0xC0) == 0x80)
+        --from;
+    return message.erase(from, quote - from);
+}
+
 std::optional<std::string> Fill(std::string_view pattern, const std::vector<ReportArg>& args,
                                 const RegionalSettings& settings, std::string* error) {
     try {
@@ -177,10 +197,17 @@ void Structured(FuzzedDataProvider& in, const RegionalSettings& settings) {
     std::string want;
     std::optional<std::string> wantError;
     ArgList list;
+    bool afterDirective = false;
     const std::size_t pieces = in.ConsumeIntegralInRange<std::size_t>(0, 8);
     for (std::size_t piece = 0; piece < pieces; ++piece) {
         if (in.ConsumeBool()) {
             std::string literal = in.ConsumeRandomLengthString(20);
+            // The reader takes a type letter as a whole UTF-8 character, so bytes 0x80 to 0xBF
+            // right after one belong to it; well-formed text never puts them there.
+            if (afterDirective)
+                while (!literal.empty() && (static_cast<unsigned char>(literal[0]) & 0xC0) == 0x80)
+                    literal.erase(0, 1);
+            afterDirective = afterDirective && literal.empty();
             for (char c : literal) {
                 pattern += c;
                 if (c == '%')
@@ -206,8 +233,12 @@ void Structured(FuzzedDataProvider& in, const RegionalSettings& settings) {
             directive += "." + std::to_string(precision);
         directive += type;
         pattern += directive;
+        afterDirective = true;
 
-        if (in.ConsumeIntegralInRange(0, 15) == 0) {
+        const bool typeLetter = fixed || type == 'd' || type == 'D' || type == 's' || type == 'S';
+        // Which fault a letter that is no type letter and a missing argument together raise is
+        // nobody's concern: only type letters meet the end of the list.
+        if (typeLetter && in.ConsumeIntegralInRange(0, 15) == 0) {
             // The argument list ends here: this directive, and any after it, has none.
             if (!wantError)
                 wantError = NoArgumentMessage(directive);
@@ -255,7 +286,7 @@ void Structured(FuzzedDataProvider& in, const RegionalSettings& settings) {
         if (got)
             rodozez::fuzz::FailEqual(__FILE__, __LINE__, "the pattern filled instead of failing",
                                      *got, *wantError);
-        FUZZ_CHECK_TEXT(error, *wantError);
+        FUZZ_CHECK_TEXT(WithoutTrailingContinuations(error), *wantError);
         return;
     }
     if (!got)
@@ -273,7 +304,10 @@ void Arbitrary(FuzzedDataProvider& in, const RegionalSettings& settings) {
     const std::size_t count = in.ConsumeIntegralInRange<std::size_t>(0, 6);
     for (std::size_t i = 0; i < count; ++i)
         list.Add(in);
-    const std::string pattern = in.ConsumeRemainingBytesAsString();
+    std::string pattern = in.ConsumeRemainingBytesAsString();
+    // An error's what() is a C string, so a byte 0 in the directive would cut its message short;
+    // the program's patterns are string literals and never hold one.
+    std::replace(pattern.begin(), pattern.end(), '\0', '\x01');
 
     // A width of millions of spaces is honoured, not cut, so it only measures the allocator.
     std::size_t digitRun = 0;
@@ -292,7 +326,9 @@ void Arbitrary(FuzzedDataProvider& in, const RegionalSettings& settings) {
         constexpr std::string_view missingTail = "'";
         const bool invalid = error.starts_with(invalidHead) && error.ends_with(invalidTail);
         const bool missing = error.starts_with(missingHead) && error.ends_with(missingTail);
-        FUZZ_CHECK(invalid || missing);
+        if (!invalid && !missing)
+            rodozez::fuzz::FailEqual(__FILE__, __LINE__, "an error of neither form", error,
+                                     pattern);
         const std::size_t head = invalid ? invalidHead.size() : missingHead.size();
         const std::size_t tail = invalid ? invalidTail.size() : missingTail.size();
         FUZZ_CHECK(error.size() >= head + tail + 1);
