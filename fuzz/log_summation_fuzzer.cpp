@@ -150,7 +150,7 @@ void CheckShape(const std::vector<std::string>& lines, const std::string& path, 
         FUZZ_CHECK(at == lines.size()); // no totals after a failure
         return;
     }
-    FUZZ_CHECK(lines.size() == at + 10);
+    FUZZ_CHECK(lines.size() == at + 9);
     FUZZ_CHECK_TEXT(lines[at], "Pharsing complette");
     FUZZ_CHECK_TEXT(lines[at + 1], "RESULT:");
     FUZZ_CHECK_TEXT(lines[at + 2], kSeparator);

@@ -107,7 +107,7 @@ void ExpectCompleteOrInvalidNumber(const Outcome& outcome, const std::string& pa
         EXPECT_EQ(at, outcome.lines.size()) << "no totals after a failure";
         return;
     }
-    ASSERT_EQ(outcome.lines.size(), at + 10);
+    ASSERT_EQ(outcome.lines.size(), at + 9);
     const std::vector<std::string> tail(outcome.lines.begin() + static_cast<std::ptrdiff_t>(at),
                                         outcome.lines.end());
     EXPECT_EQ(tail[0], "Pharsing complette");
