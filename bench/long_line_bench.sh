@@ -23,7 +23,7 @@ make_file() { # kind bytes
     case $1 in
     blanks) head -c "$2" /dev/zero | tr '\0' ' ' >"$file" ;;
     one-field) head -c "$2" /dev/zero | tr '\0' '7' >"$file" ;;
-    lf-log) yes "1700000000 12345 67890 23456 78901" | head -c "$2" >"$file" ;;
+    lf-log) (yes "1700000000 12345 67890 23456 78901" || true) | head -c "$2" >"$file" ;;
     esac
 }
 

@@ -69,10 +69,12 @@ Outcome PlainRun(std::string_view bytes, const std::string& path, TDateTime star
     try {
         std::size_t at = 0;
         while (at < bytes.size()) {
-            const std::size_t cr = std::min(bytes.find('\r', at), bytes.size());
-            const std::string_view line = bytes.substr(at, cr - at);
-            at = cr + 1;
-            if (at < bytes.size() && bytes[at] == '\n')
+            // A CR LF pair, a lone CR and a lone LF (a log copied from Unix) each end a line.
+            const std::size_t lineEnd = std::min(bytes.find_first_of("\r\n", at), bytes.size());
+            const std::string_view line = bytes.substr(at, lineEnd - at);
+            at = lineEnd + 1;
+            if (lineEnd < bytes.size() && bytes[lineEnd] == '\r' && at < bytes.size() &&
+                bytes[at] == '\n')
                 ++at;
 
             rodozez::SplitFields(line, fields);
