@@ -4,10 +4,11 @@
 # MEGABYTES/4, MEGABYTES/2 and MEGABYTES (256 by default) with three kinds of content:
 #   blanks      nothing but spaces: no field at all
 #   one-field   nothing but digits: one giant field (fewer than four fields, so skipped)
-#   lf-log      an MRTG log with bare line feeds: one line of millions of short fields
+#   fields      MRTG entries separated by blanks only: one line of millions of short fields
+#   lf-log      an MRTG log with bare line feeds (which end lines too): many short lines
 #
 #   bench/long_line_bench.sh [MEGABYTES]
-set -euo pipefail
+set -eu # no pipefail: `yes` and `tr` end by SIGPIPE when `head` has enough
 cd "$(dirname "$0")/.."
 
 megabytes=${1:-256}
@@ -23,12 +24,13 @@ make_file() { # kind bytes
     case $1 in
     blanks) head -c "$2" /dev/zero | tr '\0' ' ' >"$file" ;;
     one-field) head -c "$2" /dev/zero | tr '\0' '7' >"$file" ;;
-    lf-log) (yes "1700000000 12345 67890 23456 78901" || true) | head -c "$2" >"$file" ;;
+    fields) yes "1700000000 12345 67890 23456 78901" | tr '\n' ' ' | head -c "$2" >"$file" ;;
+    lf-log) yes "1700000000 12345 67890 23456 78901" | head -c "$2" >"$file" ;;
     esac
 }
 
 printf '%-10s %8s %9s %12s %10s %s\n' kind MB seconds "peak KB" "peak/size" "exit"
-for kind in blanks one-field lf-log; do
+for kind in blanks one-field fields lf-log; do
     for part in 4 2 1; do
         bytes=$((megabytes * 1024 * 1024 / part))
         make_file "$kind" "$bytes"
