@@ -1,6 +1,7 @@
 // Cuts arbitrary bytes into fields and reads every field with both integer conversions, checking
 // each result against a second, deliberately plain reading of the same rules.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -222,6 +223,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < fields.Size(); ++i)
         CheckConversions(fields[i]);
     CheckSplit(line.substr(line.size() / 2), fields);
+
+    // A split that stops early gives the first fields of the whole split.
+    const std::vector<std::string> whole = PlainSplit(line);
+    const std::size_t maxFields = size == 0 ? 0 : data[0] % 6;
+    rodozez::SplitFields(line, fields, maxFields);
+    FUZZ_CHECK(fields.Size() == std::min(maxFields, whole.size()));
+    for (std::size_t i = 0; i < fields.Size(); ++i)
+        FUZZ_CHECK_TEXT(fields[i], whole[i]);
 
     // The whole input as one text too: it reaches the conversions with blanks, commas and
     // quotes that a field never holds.
