@@ -280,6 +280,8 @@ struct ErrorCase {
 
 const std::string kLongWidth = "%-" + std::string(40, '1') + "d";
 const std::string kLongPaddedWidth = "%-" + std::string(40, '0') + "10d";
+// A bad letter that is the 31st character but not the 31st byte: the cut must not split it.
+const std::string kWideLetterLast = "%" + std::string(29, '1') + "\xC3\xBC";
 
 const ErrorCase kErrors[] = {
     {"%d", {std::string_view("text")}, "Format '%d' invalid or incompatible with argument"},
@@ -303,6 +305,9 @@ const ErrorCase kErrors[] = {
     {kLongWidth,
      {std::int32_t{1}},
      "Format '%-" + std::string(29, '1') + "' invalid or incompatible with argument"},
+    {kWideLetterLast,
+     {std::int32_t{1}},
+     "Format '" + kWideLetterLast + "' invalid or incompatible with argument"},
     {"%d", {}, "No argument for format '%d'"},
     {"%d %-17s", {std::int32_t{1}}, "No argument for format '%-17s'"},
     {"%D%.1F", {std::int32_t{1}}, "No argument for format '%.1F'"},
