@@ -205,18 +205,42 @@ TEST_F(HostileFiles, FilesWithoutEntriesGiveTheWholeReportWithZeroTotals) {
     }
 }
 
+// Lines of up to six random numbers (some negative, some too wide for 32 bits) between random
+// separators and line ends: many entries get counted, so the totals get checked too.
+std::string RandomEntries(std::mt19937& random, std::size_t size) {
+    static constexpr const char* kSeparators[] = {" ", "\t", ",", " , ", "  "};
+    static constexpr const char* kLineEnds[] = {"\r\n", "\r", "\n"};
+    std::string bytes;
+    while (bytes.size() < size) {
+        const auto fields = random() % 7;
+        for (std::mt19937::result_type i = 0; i < fields; ++i) {
+            if (i > 0)
+                bytes += kSeparators[random() % 5];
+            if (random() % 8 == 0)
+                bytes += '-';
+            bytes += std::to_string(random() % (random() % 5000 == 0 ? 4000000000u : 100000u));
+        }
+        bytes += kLineEnds[random() % 3];
+    }
+    return bytes;
+}
+
 TEST_F(HostileFiles, RandomBytesCompleteTheReportOrEndWithAnInvalidNumber) {
-    // Any byte at all, and bytes that look like a log so that some runs get through.
-    const std::string logLike = "0123456789 ,\r\n\"$x-\t";
-    for (std::uint32_t seed : {1u, 2u, 3u, 2026u}) {
-        for (bool anyByte : {true, false}) {
+    // Any byte at all; the punctuation of hand-edited logs; random entries.
+    enum class Kind { AnyByte, Punctuation, Entries };
+    const std::string punctuation = "0123456789 ,\r\n\"$x-\t";
+    for (Kind kind : {Kind::AnyByte, Kind::Punctuation, Kind::Entries}) {
+        for (std::uint32_t seed : {1u, 2u, 3u, 2026u}) {
             SCOPED_TRACE(testing::Message()
-                         << "seed " << seed << (anyByte ? " any byte" : " log-like"));
+                         << "kind " << static_cast<int>(kind) << ", seed " << seed);
             std::mt19937 random(seed);
             std::string bytes(64 * 1024, '\0');
-            for (char& c : bytes)
-                c = anyByte ? static_cast<char>(random() & 0xFF)
-                            : logLike[random() % logLike.size()];
+            if (kind == Kind::Entries)
+                bytes = RandomEntries(random, bytes.size());
+            else
+                for (char& c : bytes)
+                    c = kind == Kind::AnyByte ? static_cast<char>(random() & 0xFF)
+                                              : punctuation[random() % punctuation.size()];
             const std::string path = Write("random.log", bytes);
             ExpectCompleteOrInvalidNumber(RunOver(path), path);
         }
