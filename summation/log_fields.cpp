@@ -2,48 +2,87 @@
 
 #include "errors.h"
 
-#include <algorithm>
+#include <array>
 #include <limits>
 
 namespace rodozez {
 
 namespace {
 
-// Splitting. Every position below lies before the line's first byte 0, so a byte up to 32 is a
-// blank; bytes from 127 up are field text like any letter, whatever code page wrote them.
+// Splitting. A byte 0 ends the line: nothing after it is looked at. Bytes 1 to 32 are blanks;
+// bytes from 127 up are field text like any letter, whatever code page wrote them.
 
-constexpr bool IsBlank(char c) noexcept {
-    return static_cast<unsigned char>(c) <= 32;
+// What ends an unquoted field: a blank, a comma or a byte 0.
+constexpr std::array<bool, 256> kEndsField = [] {
+    std::array<bool, 256> ends{};
+    for (std::size_t byte = 0; byte <= 32; ++byte)
+        ends[byte] = true;
+    ends[static_cast<unsigned char>(',')] = true;
+    return ends;
+}();
+
+constexpr bool EndsField(char c) noexcept {
+    return kEndsField[static_cast<unsigned char>(c)];
 }
 
+// Bytes 1 to 32.
+constexpr bool IsBlank(char c) noexcept {
+    return static_cast<unsigned>(static_cast<unsigned char>(c)) - 1u < 32u;
+}
+
+// Stops at the first byte that is no blank; a byte 0 is none, so a caller sees the line end.
 const char* SkipBlanks(const char* pos, const char* end) noexcept {
     while (pos != end && IsBlank(*pos))
         ++pos;
     return pos;
 }
 
-// The end of an unquoted field: its first blank or comma, or the end of the line.
+// The end of an unquoted field: its first blank, comma or byte 0, or the end of the line.
 const char* FindFieldEnd(const char* pos, const char* end) noexcept {
-    while (pos != end && !IsBlank(*pos) && *pos != ',')
+    while (pos != end && !EndsField(*pos))
         ++pos;
     return pos;
 }
 
-// Reads a quoted field from just after its opening quote into `text`: a doubled quote stands for
-// one quote, a single one closes the field. Returns the position after the closing quote; a field
-// left open runs to the end of the line.
-const char* ReadQuotedField(const char* pos, const char* end, std::string& text) {
+// The first double quote or byte 0 from `pos` on, or `end`.
+const char* FindQuoteOrZero(const char* pos, const char* end) noexcept {
+    while (pos != end && *pos != '"' && *pos != '\0')
+        ++pos;
+    return pos;
+}
+
+// Reads a quoted field from just after its opening quote: a doubled quote stands for one quote,
+// a single one closes the field, and a field left open runs to the end of the line. Sets `text`
+// to a view of the line when the field holds no doubled quote, else to its text appended to
+// `unescaped`, which never grows beyond the rest of the line, so earlier views into it stay
+// valid. Returns the position after the closing quote, or the end of the line.
+const char* ReadQuotedField(const char* pos, const char*& end, std::string& unescaped,
+                            std::string_view& text) {
+    const char* quote = FindQuoteOrZero(pos, end);
+    if (quote == end || *quote == '\0' || quote + 1 == end || quote[1] != '"') {
+        text = std::string_view(pos, static_cast<std::size_t>(quote - pos));
+        if (quote != end && *quote == '\0')
+            end = quote; // the line ends inside the field
+        return quote == end ? end : quote + 1;
+    }
+    // The rest of the line bounds every unescaped text still to come on it.
+    if (unescaped.capacity() - unescaped.size() < static_cast<std::size_t>(end - pos))
+        unescaped.reserve(unescaped.size() + static_cast<std::size_t>(end - pos));
+    const std::size_t start = unescaped.size();
     for (;;) {
-        const char* quote = std::find(pos, end, '"');
-        text.append(pos, quote);
-        if (quote == end)
-            return end;
+        unescaped.append(pos, quote);
+        if (quote == end || *quote == '\0') {
+            end = quote;
+            break;
+        }
         pos = quote + 1;
         if (pos == end || *pos != '"')
-            return pos;
-        text += '"';
-        ++pos;
+            break;
+        unescaped += '"';
+        quote = FindQuoteOrZero(++pos, end);
     }
+    text = std::string_view(unescaped).substr(start);
+    return quote == end ? end : pos;
 }
 
 // Integers. Each reader takes a position and the end, reads one part of the text and moves the
@@ -108,17 +147,36 @@ bool ReadHexPrefix64(const char*& pos, const char* end) noexcept {
     return false;
 }
 
-// One or more decimal digits whose value does not exceed `limit`. Leading zeros add nothing, so
-// they never count toward the limit.
-template <typename UInt>
-bool ReadDecimal(const char*& pos, const char* end, UInt limit, UInt& value) noexcept {
-    const char* start = pos;
+// The largest value a decimal text may reach, taken apart so that the check before each digit
+// needs no division: value * 10 + digit passes `limit` exactly when value > tenth, or value ==
+// tenth and digit > lastDigit.
+template <typename UInt> struct DecimalLimit {
+    UInt tenth;     // limit / 10
+    UInt lastDigit; // limit % 10
+};
+
+template <typename UInt> constexpr DecimalLimit<UInt> SplitLimit(UInt limit) noexcept {
+    return {static_cast<UInt>(limit / 10), static_cast<UInt>(limit % 10)};
+}
+
+// One or more decimal digits whose value does not exceed the limit. Leading zeros add nothing,
+// so they never count toward it. The first `safeDigits` digits cannot pass the limit whatever
+// they are (10^safeDigits - 1 is below it), so they are read without a check.
+template <typename UInt, int safeDigits>
+bool ReadDecimal(const char*& pos, const char* end, DecimalLimit<UInt> limit,
+                 UInt& value) noexcept {
+    const char* const start = pos;
+    const char* const safeEnd = end - pos > safeDigits ? pos + safeDigits : end;
     value = 0;
-    for (; pos != end && IsDigit(*pos); ++pos) {
-        const auto digit = static_cast<UInt>(*pos - '0'); // 0..9
-        if (value > (limit - digit) / 10)
-            return false; // value * 10 + digit would pass the limit
-        value = static_cast<UInt>(value * 10 + digit);
+    for (; pos != safeEnd && IsDigit(*pos); ++pos)
+        value = static_cast<UInt>(value * 10 + static_cast<UInt>(*pos - '0'));
+    if (pos == safeEnd) {
+        for (; pos != end && IsDigit(*pos); ++pos) {
+            const auto digit = static_cast<UInt>(*pos - '0'); // 0..9
+            if (value > limit.tenth || (value == limit.tenth && digit > limit.lastDigit))
+                return false; // value * 10 + digit would pass the limit
+            value = static_cast<UInt>(value * 10 + digit);
+        }
     }
     return pos != start;
 }
@@ -145,18 +203,18 @@ void SplitFields(std::string_view line, FieldList& fields) {
 
 void SplitFields(std::string_view line, FieldList& fields, std::size_t maxFields) {
     fields.Clear();
-    line = line.substr(0, line.find('\0')); // nothing after a byte 0 is looked at
     const char* pos = line.data();
-    const char* const end = pos + line.size();
+    const char* end = pos + line.size(); // moves to the first byte 0 once that is met
 
     pos = SkipBlanks(pos, end);
-    while (pos != end && fields.Size() < maxFields) {
-        std::string& field = fields.AppendField(); // reuses the storage of an earlier line's field
+    while (pos != end && *pos != '\0' && fields.Size() < maxFields) {
         if (*pos == '"') {
-            pos = ReadQuotedField(pos + 1, end, field);
+            std::string_view field;
+            pos = ReadQuotedField(pos + 1, end, fields.m_unescaped, field);
+            fields.Append(field);
         } else {
             const char* fieldEnd = FindFieldEnd(pos, end); // on a comma: an empty field
-            field.assign(pos, fieldEnd);
+            fields.Append(std::string_view(pos, static_cast<std::size_t>(fieldEnd - pos)));
             pos = fieldEnd;
         }
         // Blanks and one comma separate fields, so a comma with only blanks after it adds nothing.
@@ -176,8 +234,12 @@ std::int32_t ParseInt32(std::string_view text) {
             return static_cast<std::int32_t>(value); // modular: $80000000..$FFFFFFFF are negative
     } else {
         const bool negative = ReadSign(pos, end);
-        const std::uint32_t limit = negative ? 0x8000'0000u : 0x7FFF'FFFFu; // 2^31 or 2^31 - 1
-        if (ReadDecimal(pos, end, limit, value) && pos == end)
+        // 2^31 or 2^31 - 1; below 10^9, any 9 digits fit
+        constexpr auto kNegativeLimit = SplitLimit<std::uint32_t>(0x8000'0000u);
+        constexpr auto kPositiveLimit = SplitLimit<std::uint32_t>(0x7FFF'FFFFu);
+        if (ReadDecimal<std::uint32_t, 9>(pos, end, negative ? kNegativeLimit : kPositiveLimit,
+                                          value) &&
+            pos == end)
             return static_cast<std::int32_t>(negative ? 0u - value
                                                       : value); // 0u - 2^31 is INT32_MIN
     }
@@ -193,8 +255,11 @@ std::int64_t ParseInt64(std::string_view text) {
     if (ReadHexPrefix64(pos, end)) {
         valid = ReadHex(pos, end, value); // any 64-bit pattern; "-" negates it below
     } else {
-        const std::uint64_t limit = negative ? 0x8000'0000'0000'0000u : 0x7FFF'FFFF'FFFF'FFFFu;
-        valid = ReadDecimal(pos, end, limit, value);
+        // 2^63 or 2^63 - 1; below 10^18, any 18 digits fit
+        constexpr auto kNegativeLimit = SplitLimit<std::uint64_t>(0x8000'0000'0000'0000u);
+        constexpr auto kPositiveLimit = SplitLimit<std::uint64_t>(0x7FFF'FFFF'FFFF'FFFFu);
+        valid = ReadDecimal<std::uint64_t, 18>(pos, end, negative ? kNegativeLimit : kPositiveLimit,
+                                               value);
     }
     if (!valid || pos != end)
         ThrowInvalidNumber(text);

@@ -10,22 +10,21 @@
 
 namespace rodozez {
 
-// The fields of one line, in the order they stand in it. One list serves a whole run: Clear()
-// keeps every field's storage, so once the list has grown, splitting a line allocates nothing.
+// The fields of one line, in the order they stand in it. A field is a view: into the line that
+// was split where its text stands there as it is, else (a quoted field with a doubled quote) into
+// the list's own storage. Every field stays valid until the next SplitFields on this list, and
+// as long as the line's text is neither changed nor freed (a LogFile line: until the next
+// ReadLine). One list serves a whole run: its storage is kept, so once the list has grown,
+// splitting a line allocates nothing.
 class FieldList {
 public:
     std::size_t Size() const noexcept { return m_size; }
     bool Empty() const noexcept { return m_size == 0; }
     std::string_view operator[](std::size_t index) const noexcept { return m_fields[index]; }
 
-    void Clear() noexcept { m_size = 0; }
-    // Starts a new, empty field at the end and returns its text to be filled.
-    std::string& AppendField() {
-        if (m_size == m_fields.size())
-            m_fields.emplace_back();
-        std::string& field = m_fields[m_size++];
-        field.clear();
-        return field;
+    void Clear() noexcept {
+        m_size = 0;
+        m_unescaped.clear();
     }
 
     // A copy of the fields, for tests and diagnostics; the run never needs it.
@@ -34,8 +33,17 @@ public:
     }
 
 private:
-    std::vector<std::string> m_fields;
+    friend void SplitFields(std::string_view line, FieldList& fields, std::size_t maxFields);
+
+    void Append(std::string_view field) {
+        if (m_size == m_fields.size())
+            m_fields.emplace_back();
+        m_fields[m_size++] = field;
+    }
+
+    std::vector<std::string_view> m_fields; // the first m_size are this line's
     std::size_t m_size = 0;
+    std::string m_unescaped; // the texts of this line's quoted fields that held a doubled quote
 };
 
 // Empties `fields`, then appends the fields of `line` to it. Bytes 1 to 32 are blanks, a comma
