@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -30,15 +31,6 @@ constexpr std::size_t kSignificantDigits = 18;
 
 // "-9223372036854775808" is the longest integer text.
 constexpr std::size_t kMaxIntegerLength = 20;
-
-// One directive as read from the pattern.
-struct Directive {
-    std::size_t end = 0; // one past its type letter, or the pattern's end
-    bool leftAlign = false;
-    int width = 0;      // 0 to kMaxCount
-    int precision = -1; // 0 to kMaxCount; -1 when the directive has none
-    char type = 0;      // 'd', 's' or 'f'; 0 when the directive is malformed
-};
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
@@ -66,10 +58,11 @@ int ReadCount(std::string_view pattern, std::size_t& pos) {
     return value;
 }
 
-// Reads the directive whose "%" is at `start` (not "%%"). A malformed directive still ends
-// after its last character, so that the error shows it whole: "%-x", "%12", "%ü".
-Directive ReadDirective(std::string_view pattern, std::size_t start) {
-    Directive directive;
+// Reads the directive whose "%" is at `start` (not "%%") and sets `end` one past its type
+// letter, or to the pattern's end. A malformed directive still ends after its last character,
+// so that the error shows it whole: "%-x", "%12", "%ü".
+ReportDirective ReadDirective(std::string_view pattern, std::size_t start, std::size_t& end) {
+    ReportDirective directive;
     bool valid = true;
     std::size_t pos = start + 1;
     if (pos < pattern.size() && pattern[pos] == '-') {
@@ -85,13 +78,13 @@ Directive ReadDirective(std::string_view pattern, std::size_t start) {
         valid = valid && directive.precision <= kMaxCount;
     }
     if (pos >= pattern.size()) {
-        directive.end = pattern.size(); // the pattern ends inside the directive
+        end = pattern.size(); // the pattern ends inside the directive
         return directive;
     }
     const char letter = pattern[pos];
-    directive.end = pos + 1;
-    while (directive.end < pattern.size() && IsContinuation(pattern[directive.end]))
-        ++directive.end; // the whole character
+    end = pos + 1;
+    while (end < pattern.size() && IsContinuation(pattern[end]))
+        ++end; // the whole character
     if (!valid)
         return directive;
     switch (letter) {
@@ -113,18 +106,68 @@ Directive ReadDirective(std::string_view pattern, std::size_t start) {
     return directive;
 }
 
-void AppendAligned(std::string& out, std::string_view text, std::size_t characters,
-                   const Directive& directive) {
+// Writes a filling into `out` past its old size. The result is grown in large steps and cut to
+// what was written at the end, so that each piece is a copy, not a string append.
+class Writer {
+public:
+    Writer(std::string& out, std::size_t sizeHint) : m_out(out), m_start(out.size()) {
+        m_used = m_start;
+        out.resize(m_start + sizeHint);
+    }
+
+    // Room for `count` more bytes, written by the caller, who then calls Advance.
+    char* Room(std::size_t count) {
+        if (m_out.size() - m_used < count)
+            m_out.resize(m_used + std::max(count, m_out.size() - m_start));
+        return m_out.data() + m_used;
+    }
+    void Advance(std::size_t count) noexcept { m_used += count; }
+
+    void Append(std::string_view text) {
+        if (!text.empty()) // an empty view may have no data to copy from
+            std::memcpy(Room(text.size()), text.data(), text.size());
+        Advance(text.size());
+    }
+
+    // A filling left unfinished (by an error) leaves `out` as it was before it.
+    ~Writer() {
+        if (!m_finished)
+            m_out.resize(m_start);
+    }
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+
+    // Leaves `out` holding exactly what was written.
+    void Finish() {
+        m_out.resize(m_used);
+        m_finished = true;
+    }
+
+private:
+    std::string& m_out;
+    std::size_t m_start;
+    std::size_t m_used;
+    bool m_finished = false;
+};
+
+// `text`, which is `characters` characters long, aligned in the directive's width.
+void AppendAligned(Writer& out, std::string_view text, std::size_t characters,
+                   const ReportDirective& directive) {
     const auto width = static_cast<std::size_t>(directive.width);
     const std::size_t padding = width > characters ? width - characters : 0;
-    if (!directive.leftAlign)
-        out.append(padding, ' ');
-    out.append(text);
+    char* room = out.Room(padding + text.size());
+    if (!directive.leftAlign) {
+        std::memset(room, ' ', padding);
+        room += padding;
+    }
+    if (!text.empty())
+        std::memcpy(room, text.data(), text.size());
     if (directive.leftAlign)
-        out.append(padding, ' ');
+        std::memset(room + text.size(), ' ', padding);
+    out.Advance(padding + text.size());
 }
 
-void AppendInteger(std::string& out, std::int64_t value, const Directive& directive) {
+void AppendInteger(Writer& out, std::int64_t value, const ReportDirective& directive) {
     std::array<char, kMaxIntegerLength> buffer{};
     char* const end = buffer.data() + buffer.size();
     char* begin = end;
@@ -343,75 +386,43 @@ std::string FixedText(const ExtendedFloat& x, int precision, std::string_view de
     return text;
 }
 
-// At least the length of FixedText's result, without doing its arithmetic.
-std::size_t FixedTextBound(const ExtendedFloat& x, int precision, std::size_t markSize) {
-    std::int64_t integerDigits = 1;
-    if (x.significand != 0) {
-        const std::int64_t magnitudeBits =
-            static_cast<std::int64_t>(std::bit_width(x.significand)) + x.exponent;
-        // log10(2) < 0.30103; one more digit for a carry
-        if (magnitudeBits > 0 && magnitudeBits <= kMaxMagnitudeBits)
-            integerDigits = magnitudeBits * 30103 / 100000 + 2;
-    }
-    return static_cast<std::size_t>(integerDigits + precision) + markSize + 1;
-}
-
-int PrecisionOf(const Directive& directive) {
+int PrecisionOf(const ReportDirective& directive) {
     return directive.precision < 0 ? kDefaultPrecision : directive.precision;
 }
 
-// At least the length of the filled pattern, so that the result is allocated once. Stops
-// at the first directive the filling will refuse.
-std::size_t LengthBound(std::string_view pattern, std::span<const ReportArg> args,
-                        std::size_t markSize) {
-    std::size_t bound = pattern.size();
-    std::size_t next = 0;
-    for (std::size_t pos = pattern.find('%'); pos != std::string_view::npos;
-         pos = pattern.find('%', pos)) {
-        if (pos + 1 < pattern.size() && pattern[pos + 1] == '%') {
-            pos += 2;
-            continue;
-        }
-        const Directive directive = ReadDirective(pattern, pos);
-        if (directive.type == 0 || next == args.size())
-            break;
-        const ReportArg& arg = args[next++];
-        std::size_t length = kMaxIntegerLength;
-        if (const auto* text = std::get_if<std::string_view>(&arg))
-            length = text->size();
-        else if (const auto* value = std::get_if<ExtendedFloat>(&arg))
-            length = FixedTextBound(*value, PrecisionOf(directive), markSize);
-        bound += length + static_cast<std::size_t>(directive.width);
-        pos = directive.end;
-    }
-    return bound;
-}
-
-void AppendArgument(std::string& out, const Directive& directive, std::string_view text,
+// Writes the argument of one directive; false when the directive does not take its kind.
+// Throws FormatError for a float beyond the extended format.
+bool AppendArgument(Writer& out, const ReportDirective& directive, std::string_view text,
                     const ReportArg& arg, const RegionalSettings& settings) {
     switch (directive.type) {
     case 'd':
-        if (const auto* value = std::get_if<std::int32_t>(&arg))
-            return AppendInteger(out, *value, directive);
-        if (const auto* value = std::get_if<std::int64_t>(&arg))
-            return AppendInteger(out, *value, directive);
+        if (const auto* value = std::get_if<std::int32_t>(&arg)) {
+            AppendInteger(out, *value, directive);
+            return true;
+        }
+        if (const auto* value = std::get_if<std::int64_t>(&arg)) {
+            AppendInteger(out, *value, directive);
+            return true;
+        }
         break;
     case 's':
-        if (const auto* value = std::get_if<std::string_view>(&arg))
-            return AppendAligned(out, *value, directive.width > 0 ? CharacterCount(*value) : 0,
-                                 directive);
+        if (const auto* value = std::get_if<std::string_view>(&arg)) {
+            AppendAligned(out, *value, directive.width > 0 ? CharacterCount(*value) : 0, directive);
+            return true;
+        }
         break;
     case 'f':
         if (const auto* value = std::get_if<ExtendedFloat>(&arg)) {
             const std::string fixed =
                 FixedText(*value, PrecisionOf(directive), settings.DecimalMark, text);
-            return AppendAligned(out, fixed, CharacterCount(fixed), directive);
+            AppendAligned(out, fixed, CharacterCount(fixed), directive);
+            return true;
         }
         break;
     default:
         break;
     }
-    ThrowFormatInvalid(text);
+    return false;
 }
 
 } // namespace
@@ -435,33 +446,65 @@ ExtendedFloat ExtendedFloat::FromDouble(double value) noexcept {
     return {value < 0, significand, exponent - kDigits};
 }
 
-std::string FormatReportText(std::string_view pattern, std::span<const ReportArg> args,
-                             const RegionalSettings& settings) {
-    std::string out;
-    out.reserve(LengthBound(pattern, args, settings.DecimalMark.size()));
-    std::size_t next = 0;
+ReportPattern::ReportPattern(std::string_view pattern) : m_pattern(pattern) {
+    Step step;
     std::size_t pos = 0;
     while (pos < pattern.size()) {
         const std::size_t percent = pattern.find('%', pos);
         if (percent == std::string_view::npos) {
-            out.append(pattern.substr(pos));
+            m_literals.append(pattern.substr(pos));
             break;
         }
-        out.append(pattern.substr(pos, percent - pos));
+        m_literals.append(pattern.substr(pos, percent - pos));
         if (percent + 1 < pattern.size() && pattern[percent + 1] == '%') {
-            out += '%';
+            m_literals += '%';
             pos = percent + 2;
             continue;
         }
-        const Directive directive = ReadDirective(pattern, percent);
-        const std::string_view text = pattern.substr(percent, directive.end - percent);
-        if (directive.type == 0)
+        std::size_t end = 0;
+        step.directive = ReadDirective(pattern, percent, end);
+        step.literalSize = m_literals.size() - step.literalBegin;
+        step.directiveBegin = percent;
+        step.directiveSize = end - percent;
+        m_steps.push_back(step);
+        // An integer takes at most 20 characters; a text or a float, a guess of as many.
+        m_sizeHint += std::max<std::size_t>(static_cast<std::size_t>(step.directive.width),
+                                            kMaxIntegerLength);
+        if (step.directive.type == 0)
+            return; // every filling stops here: nothing after it is ever written
+        step = Step{};
+        step.literalBegin = m_literals.size();
+        pos = end;
+    }
+    step.literalSize = m_literals.size() - step.literalBegin;
+    m_steps.push_back(step);
+    m_sizeHint += m_literals.size();
+}
+
+void ReportPattern::AppendTo(std::string& out, std::span<const ReportArg> args,
+                             const RegionalSettings& settings) const {
+    Writer writer(out, m_sizeHint);
+    std::size_t next = 0;
+    for (const Step& step : m_steps) {
+        writer.Append(std::string_view(m_literals).substr(step.literalBegin, step.literalSize));
+        if (step.directiveSize == 0)
+            break;
+        const std::string_view text =
+            std::string_view(m_pattern).substr(step.directiveBegin, step.directiveSize);
+        if (step.directive.type == 0)
             ThrowFormatInvalid(text);
         if (next == args.size())
             ThrowFormatNoArgument(text);
-        AppendArgument(out, directive, text, args[next++], settings);
-        pos = directive.end;
+        if (!AppendArgument(writer, step.directive, text, args[next++], settings))
+            ThrowFormatInvalid(text);
     }
+    writer.Finish();
+}
+
+std::string FormatReportText(std::string_view pattern, std::span<const ReportArg> args,
+                             const RegionalSettings& settings) {
+    std::string out;
+    ReportPattern(pattern).AppendTo(out, args, settings);
     return out;
 }
 

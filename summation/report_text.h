@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "regional_settings.h"
 
@@ -33,6 +34,42 @@ struct ExtendedFloat {
 
 // One argument of a pattern, tagged with its kind.
 using ReportArg = std::variant<std::int32_t, std::int64_t, std::string_view, ExtendedFloat>;
+
+// One directive as read from a pattern: "%", optional "-", width, ".precision", type letter.
+struct ReportDirective {
+    bool leftAlign = false;
+    int width = 0;      // 0 to 4096
+    int precision = -1; // 0 to 4096; -1 when the directive has none
+    char type = 0;      // 'd', 's' or 'f'; 0 when the directive is malformed
+};
+
+// A pattern read once, to be filled many times: a run fills its entry pattern for every counted
+// entry, and reading the directives again each time would cost more than the filling. Reading
+// never fails; a malformed directive is reported by the filling that reaches it.
+class ReportPattern {
+public:
+    explicit ReportPattern(std::string_view pattern);
+
+    // Appends to `out` what FormatReportText(pattern, args, settings) returns. Throws FormatError
+    // as FormatReportText does, and then leaves `out` as it was.
+    void AppendTo(std::string& out, std::span<const ReportArg> args,
+                  const RegionalSettings& settings) const;
+
+private:
+    // Literal text, then (unless the step is the last and has none) a directive.
+    struct Step {
+        std::size_t literalBegin = 0; // in m_literals
+        std::size_t literalSize = 0;
+        std::size_t directiveBegin = 0; // its text in m_pattern, from "%" to the type letter
+        std::size_t directiveSize = 0;  // 0: no directive
+        ReportDirective directive;
+    };
+
+    std::string m_pattern;
+    std::string m_literals; // every step's literal text, "%%" already made "%"
+    std::vector<Step> m_steps;
+    std::size_t m_sizeHint = 0; // what a filling usually needs, so it grows its result once
+};
 
 // The pattern with every directive ("%", optional "-", width, ".precision", type letter d, s or
 // f in either case) replaced by the next argument's text, and "%%" by "%". Decimal fractions use

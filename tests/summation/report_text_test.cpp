@@ -322,6 +322,42 @@ TEST(FormatReportText, RefusesWithTheDirectiveInTheMessage) {
     }
 }
 
+// A run reads its entry pattern once and fills it into one reused string for every entry.
+TEST(ReportPattern, AppendsEachFillingAfterWhatIsThere) {
+    const ReportPattern pattern(kEntryPattern);
+    std::string out = "kept|";
+    for (const auto& c : kEntries) {
+        SCOPED_TRACE(c.want);
+        const ReportArg args[] = {c.stamp, c.rateIn, c.rateOut, c.dateTime, c.inBytes, c.outBytes};
+        pattern.AppendTo(out, args, RegionalSettings{});
+        EXPECT_EQ(out, "kept|" + std::string(c.want));
+        out.resize(5);
+    }
+    // Fillings far longer than the pattern grow the result as far as they need.
+    const ReportPattern wide("%4096d|%-3000s|%.600f|");
+    const std::string text(1000, 'x');
+    const ReportArg args[] = {std::int32_t{7}, std::string_view(text), ExtendedFloat::FromInt64(3)};
+    wide.AppendTo(out, args, WithDecimalMark(","));
+    EXPECT_EQ(out, "kept|" + std::string(4095, ' ') + "7|" + text + std::string(2000, ' ') + "|3," +
+                       std::string(600, '0') + "|");
+}
+
+TEST(ReportPattern, LeavesTheResultAsItWasWhenRefusing) {
+    std::vector<ErrorCase> cases(std::begin(kErrors), std::end(kErrors));
+    // Refused in the middle of a float, after a long first argument was written.
+    cases.push_back({"%4000d %.1f",
+                     {std::int32_t{1}, ExtendedFloat{false, 1, 16384}},
+                     "Format '%.1f' invalid or incompatible with argument"});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        const ReportPattern pattern(c.pattern);
+        std::string out = "kept";
+        EXPECT_THAT([&] { pattern.AppendTo(out, c.args, RegionalSettings{}); },
+                    testing::ThrowsMessage<FormatError>(testing::StrEq(c.message)));
+        EXPECT_EQ(out, "kept");
+    }
+}
+
 TEST(ExtendedFloat, HoldsEveryInt64Exactly) {
     ExpectSameFields(ExtendedFloat::FromInt64(0), {false, 0, 0});
     ExpectSameFields(ExtendedFloat::FromInt64(-1536), {true, 1536, 0});
