@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <cstddef>
+#include <initializer_list>
 
 #include "errors.h"
 
@@ -182,17 +183,18 @@ bool MarkerFollowsHour(std::string_view rest) {
     return false;
 }
 
+// `value` in decimal with at least `minDigits` digits (at most 20).
 void AppendNumber(std::string& out, std::uint64_t value, std::size_t minDigits) {
     char digits[20];
-    std::size_t count = 0;
+    char* const end = digits + sizeof digits;
+    char* begin = end;
     do {
-        digits[count++] = static_cast<char>('0' + value % 10);
+        *--begin = static_cast<char>('0' + value % 10);
         value /= 10;
     } while (value != 0);
-    for (std::size_t i = count; i < minDigits; ++i)
-        out += '0';
-    while (count > 0)
-        out += digits[--count];
+    while (static_cast<std::size_t>(end - begin) < minDigits)
+        *--begin = '0';
+    out.append(begin, end);
 }
 
 std::size_t Min(std::size_t a, std::size_t b) {
@@ -203,154 +205,12 @@ unsigned TwelveHour(unsigned hour) {
     return hour == 0 ? 12 : (hour > 12 ? hour - 12 : hour);
 }
 
-// Writes one picture for one split value. Each Write... reads one token at the front of what
-// is left of the picture, writes it and returns how many characters it took.
-class PictureWriter {
-public:
-    PictureWriter(std::string& out, const DateTimeParts& parts, const RegionalSettings& settings)
-        : m_out(out), m_parts(parts), m_settings(settings) {}
-
-    void Write(std::string_view picture) {
-        std::size_t pos = 0;
-        while (pos < picture.size()) {
-            const std::string_view rest = picture.substr(pos);
-            const char c = rest.front();
-            if (c == '\'' || c == '"')
-                pos += WriteQuoted(rest);
-            else if (IsAsciiLetter(c))
-                pos += WriteLetters(rest);
-            else
-                pos += WriteOther(c);
-        }
-    }
-
-private:
-    // Text up to the partner quote, or to the end of the picture when there is none.
-    std::size_t WriteQuoted(std::string_view rest) {
-        const std::size_t close = rest.find(rest.front(), 1);
-        if (close == std::string_view::npos) {
-            m_out.append(rest.substr(1));
-            return rest.size();
-        }
-        m_out.append(rest.substr(1, close - 1));
-        return close + 1;
-    }
-
-    std::size_t WriteOther(char c) {
-        if (c == '/')
-            m_out += m_settings.DateMark;
-        else if (c == ':')
-            m_out += m_settings.TimeMark;
-        else
-            m_out += c; // bytes of UTF-8 sequences too, one at a time
-        return 1;
-    }
-
-    std::size_t WriteLetters(std::string_view rest) {
-        std::size_t count = 1;
-        while (count < rest.size() && rest[count] == rest.front())
-            ++count;
-        char token = Lower(rest.front());
-        if (token == 'm' && m_lastLetter == 'h')
-            token = 'n';
-        m_lastLetter = token;
-        switch (token) {
-        case 'y':
-            if (count <= 2)
-                AppendNumber(m_out, static_cast<std::uint64_t>(m_parts.date.year % 100), 2);
-            else
-                AppendNumber(m_out, static_cast<std::uint64_t>(m_parts.date.year), 4);
-            break;
-        case 'm':
-            if (count <= 2)
-                AppendNumber(m_out, m_parts.date.month, count);
-            else
-                m_out += (count == 3 ? m_settings.MonthAbbrevs
-                                     : m_settings.MonthNames)[m_parts.date.month - 1];
-            break;
-        case 'd':
-            if (count <= 2)
-                AppendNumber(m_out, m_parts.date.day, count);
-            else if (count <= 4)
-                m_out +=
-                    (count == 3 ? m_settings.DayAbbrevs : m_settings.DayNames)[m_parts.weekday];
-            break;
-        case 'h': {
-            const bool twelveHour = m_markerSeen || MarkerFollowsHour(rest.substr(count));
-            AppendNumber(m_out, twelveHour ? TwelveHour(m_parts.hour) : m_parts.hour,
-                         Min(count, 2));
-            break;
-        }
-        case 'n':
-            AppendNumber(m_out, m_parts.minute, Min(count, 2));
-            break;
-        case 's':
-            AppendNumber(m_out, m_parts.second, Min(count, 2));
-            break;
-        case 'z':
-            AppendNumber(m_out, m_parts.millisecond, Min(count, 3));
-            break;
-        case 't': // the platform's short and long time pictures take no part here
-        case 'g': // era names and years: the Gregorian calendar has none
-        case 'e':
-            break;
-        case 'c':
-            if (m_parts.hour != 0 || m_parts.minute != 0 || m_parts.second != 0)
-                m_out += ' ';
-            break;
-        case 'a':
-            return WriteA(rest);
-        default:
-            m_out.append(rest.substr(0, count));
-            break;
-        }
-        return count;
-    }
-
-    // Markers and day names are read at a single a, in any letter case, so a run such as
-    // "aaaaa" is a day name followed by a plain a.
-    std::size_t WriteA(std::string_view rest) {
-        const bool afternoon = m_parts.hour >= 12;
-        if (StartsWithNoCase(rest, "am/pm")) {
-            m_out.append(rest.substr(afternoon ? 3 : 0, 2));
-            m_markerSeen = true;
-            return 5;
-        }
-        if (StartsWithNoCase(rest, "a/p")) {
-            m_out += rest[afternoon ? 2 : 0];
-            m_markerSeen = true;
-            return 3;
-        }
-        if (StartsWithNoCase(rest, "ampm")) {
-            m_out += afternoon ? m_settings.PmText : m_settings.AmText;
-            m_markerSeen = true;
-            return 4;
-        }
-        if (StartsWithNoCase(rest, "aaaa")) {
-            m_out += m_settings.DayNames[m_parts.weekday];
-            return 4;
-        }
-        if (StartsWithNoCase(rest, "aaa")) {
-            m_out += m_settings.DayAbbrevs[m_parts.weekday];
-            return 3;
-        }
-        m_out += rest.front();
-        return 1;
-    }
-
-    std::string& m_out;
-    const DateTimeParts& m_parts;
-    const RegionalSettings& m_settings;
-    char m_lastLetter = 0;     // the last letter token, lower case: m after h means minutes
-    bool m_markerSeen = false; // an ampm, am/pm or a/p was written: 12-hour clock from here on
-};
-
-// Cuts `text` after `limit` UTF-8 code points, never inside a sequence.
-void CutToCodePoints(std::string& text, std::size_t limit) {
-    if (text.size() <= limit)
+// Cuts what `text` holds from `start` on after `limit` UTF-8 code points, never inside one.
+void CutToCodePoints(std::string& text, std::size_t start, std::size_t limit) {
+    if (text.size() - start <= limit)
         return; // fewer bytes than the limit: fewer code points too
     std::size_t points = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    for (std::size_t i = start; i < text.size(); ++i) {
         const auto byte = static_cast<unsigned char>(text[i]);
         if ((byte & 0xC0) != 0x80 && points++ == limit) {
             text.resize(i);
@@ -362,6 +222,268 @@ void CutToCodePoints(std::string& text, std::size_t limit) {
 constexpr std::size_t kDateTimeTextLimit = 256;
 
 } // namespace
+
+// Reads a picture into tokens. Each Read... reads one token at the front of what is left of the
+// picture, adds what it writes and returns how many characters it took.
+class DateTimePicture::Reader {
+public:
+    Reader(DateTimePicture& picture, const RegionalSettings& settings)
+        : m_picture(picture), m_settings(settings) {}
+
+    void Read(std::string_view picture) {
+        std::size_t pos = 0;
+        while (pos < picture.size()) {
+            const std::string_view rest = picture.substr(pos);
+            const char c = rest.front();
+            if (c == '\'' || c == '"')
+                pos += ReadQuoted(rest);
+            else if (IsAsciiLetter(c))
+                pos += ReadLetters(rest);
+            else
+                pos += ReadOther(c);
+        }
+    }
+
+private:
+    // Text up to the partner quote, or to the end of the picture when there is none.
+    std::size_t ReadQuoted(std::string_view rest) {
+        const std::size_t close = rest.find(rest.front(), 1);
+        if (close == std::string_view::npos) {
+            AddText(rest.substr(1));
+            return rest.size();
+        }
+        AddText(rest.substr(1, close - 1));
+        return close + 1;
+    }
+
+    std::size_t ReadOther(char c) {
+        if (c == '/')
+            AddText(m_settings.DateMark);
+        else if (c == ':')
+            AddText(m_settings.TimeMark);
+        else
+            AddText(std::string_view(&c, 1)); // bytes of UTF-8 sequences too, one at a time
+        return 1;
+    }
+
+    std::size_t ReadLetters(std::string_view rest) {
+        std::size_t count = 1;
+        while (count < rest.size() && rest[count] == rest.front())
+            ++count;
+        char token = Lower(rest.front());
+        if (token == 'm' && m_lastLetter == 'h')
+            token = 'n';
+        m_lastLetter = token;
+        switch (token) {
+        case 'y':
+            if (count <= 2)
+                AddNumber(Field::YearOfCentury, 2);
+            else
+                AddNumber(Field::Year, 4);
+            break;
+        case 'm':
+            if (count <= 2)
+                AddNumber(Field::Month, count);
+            else
+                AddName(count == 3 ? m_settings.MonthAbbrevs : m_settings.MonthNames, Field::Month);
+            break;
+        case 'd':
+            if (count <= 2)
+                AddNumber(Field::Day, count);
+            else if (count <= 4)
+                AddName(count == 3 ? m_settings.DayAbbrevs : m_settings.DayNames, Field::Weekday);
+            break;
+        case 'h': {
+            const bool twelveHour = m_markerSeen || MarkerFollowsHour(rest.substr(count));
+            AddNumber(twelveHour ? Field::TwelveHour : Field::Hour, Min(count, 2));
+            break;
+        }
+        case 'n':
+            AddNumber(Field::Minute, Min(count, 2));
+            break;
+        case 's':
+            AddNumber(Field::Second, Min(count, 2));
+            break;
+        case 'z':
+            AddNumber(Field::Millisecond, Min(count, 3));
+            break;
+        case 't': // the platform's short and long time pictures take no part here
+        case 'g': // era names and years: the Gregorian calendar has none
+        case 'e':
+            break;
+        case 'c':
+            Add({Kind::SpaceIfTime, Field::Hour, 0, 0});
+            break;
+        case 'a':
+            return ReadA(rest);
+        default:
+            AddText(rest.substr(0, count));
+            break;
+        }
+        return count;
+    }
+
+    // Markers and day names are read at a single a, in any letter case, so a run such as
+    // "aaaaa" is a day name followed by a plain a.
+    std::size_t ReadA(std::string_view rest) {
+        if (StartsWithNoCase(rest, "am/pm")) {
+            AddDayHalf(rest.substr(0, 2), rest.substr(3, 2));
+            m_markerSeen = true;
+            return 5;
+        }
+        if (StartsWithNoCase(rest, "a/p")) {
+            AddDayHalf(rest.substr(0, 1), rest.substr(2, 1));
+            m_markerSeen = true;
+            return 3;
+        }
+        if (StartsWithNoCase(rest, "ampm")) {
+            AddDayHalf(m_settings.AmText, m_settings.PmText);
+            m_markerSeen = true;
+            return 4;
+        }
+        if (StartsWithNoCase(rest, "aaaa")) {
+            AddName(m_settings.DayNames, Field::Weekday);
+            return 4;
+        }
+        if (StartsWithNoCase(rest, "aaa")) {
+            AddName(m_settings.DayAbbrevs, Field::Weekday);
+            return 3;
+        }
+        AddText(rest.substr(0, 1));
+        return 1;
+    }
+
+    void Add(Token token) {
+        if (token.kind != Kind::Text && token.kind != Kind::Name &&
+            !(token.kind == Kind::Number && token.field <= Field::Weekday))
+            m_picture.m_dateOnly = false;
+        m_picture.m_tokens.push_back(token);
+    }
+
+    std::uint32_t AddTexts(std::initializer_list<std::string_view> texts) {
+        const auto index = static_cast<std::uint32_t>(m_picture.m_texts.size());
+        for (const std::string_view text : texts)
+            m_picture.m_texts.emplace_back(text);
+        return index;
+    }
+
+    // Text next to text is written as one.
+    void AddText(std::string_view text) {
+        if (!m_picture.m_tokens.empty() && m_picture.m_tokens.back().kind == Kind::Text)
+            m_picture.m_texts[m_picture.m_tokens.back().index] += text;
+        else
+            Add({Kind::Text, Field::Year, 0, AddTexts({text})});
+    }
+
+    void AddNumber(Field field, std::size_t digits) {
+        Add({Kind::Number, field, static_cast<std::uint8_t>(digits), 0});
+    }
+
+    template <std::size_t N> void AddName(const std::array<std::string, N>& names, Field field) {
+        const auto index = static_cast<std::uint32_t>(m_picture.m_texts.size());
+        m_picture.m_texts.insert(m_picture.m_texts.end(), names.begin(), names.end());
+        Add({Kind::Name, field, 0, index});
+    }
+
+    void AddDayHalf(std::string_view before, std::string_view after) {
+        Add({Kind::DayHalf, Field::Hour, 0, AddTexts({before, after})});
+    }
+
+    DateTimePicture& m_picture;
+    const RegionalSettings& m_settings;
+    char m_lastLetter = 0;     // the last letter token, lower case: m after h means minutes
+    bool m_markerSeen = false; // an ampm, am/pm or a/p was read: 12-hour clock from here on
+};
+
+DateTimePicture::DateTimePicture(std::string_view picture, const RegionalSettings& settings) {
+    Reader(*this, settings).Read(picture);
+}
+
+void DateTimePicture::AppendTo(std::string& out, const DateTimeParts& parts) const {
+    for (const Token& token : m_tokens) {
+        switch (token.kind) {
+        case Kind::Text:
+            out += m_texts[token.index];
+            break;
+        case Kind::Number: {
+            std::uint64_t value = 0;
+            switch (token.field) {
+            case Field::YearOfCentury:
+                value = static_cast<std::uint64_t>(parts.date.year % 100);
+                break;
+            case Field::Year:
+                value = static_cast<std::uint64_t>(parts.date.year);
+                break;
+            case Field::Month:
+                value = parts.date.month;
+                break;
+            case Field::Day:
+                value = parts.date.day;
+                break;
+            case Field::Weekday:
+                value = parts.weekday;
+                break;
+            case Field::Hour:
+                value = parts.hour;
+                break;
+            case Field::TwelveHour:
+                value = TwelveHour(parts.hour);
+                break;
+            case Field::Minute:
+                value = parts.minute;
+                break;
+            case Field::Second:
+                value = parts.second;
+                break;
+            case Field::Millisecond:
+                value = parts.millisecond;
+                break;
+            }
+            AppendNumber(out, value, token.digits);
+            break;
+        }
+        case Kind::Name:
+            out += m_texts[token.index +
+                           (token.field == Field::Month ? parts.date.month - 1 : parts.weekday)];
+            break;
+        case Kind::DayHalf:
+            out += m_texts[token.index + (parts.hour >= 12 ? 1 : 0)];
+            break;
+        case Kind::SpaceIfTime:
+            if (parts.hour != 0 || parts.minute != 0 || parts.second != 0)
+                out += ' ';
+            break;
+        }
+    }
+}
+
+DateTimeWriter::DateTimeWriter(const RegionalSettings& settings)
+    : m_date(settings.DatePicture, settings), m_time(settings.TimePicture, settings) {}
+
+void DateTimeWriter::AppendTo(std::string& out, TDateTime value) {
+    const std::optional<DateTimeParts> parts = SplitDateTime(value);
+    if (!parts)
+        return;
+    const std::size_t start = out.size();
+    // Separate pictures: a marker in the date picture does not put the time on the 12-hour clock.
+    if (m_date.DateOnly()) {
+        if (!m_haveLastDay || parts->dayNumber != m_lastDay) {
+            m_lastDate.clear();
+            m_date.AppendTo(m_lastDate, *parts);
+            m_lastDay = parts->dayNumber;
+            m_haveLastDay = true;
+        }
+        out += m_lastDate;
+    } else {
+        m_date.AppendTo(out, *parts);
+    }
+    if (parts->hour != 0 || parts->minute != 0 || parts->second != 0) {
+        out += ' ';
+        m_time.AppendTo(out, *parts);
+    }
+    // Counted in code points, not bytes: a month name outside ASCII counts once per letter.
+    CutToCodePoints(out, start, kDateTimeTextLimit);
+}
 
 TDateTime EncodeDate(int year, int month, int day) {
     constexpr int kMonthLength[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -421,26 +543,14 @@ std::string FormatDateTime(std::string_view picture, TDateTime value,
     std::string out;
     if (const std::optional<DateTimeParts> parts = SplitDateTime(value)) {
         out.reserve(picture.size() + 32);
-        PictureWriter(out, *parts, settings).Write(picture);
+        DateTimePicture(picture, settings).AppendTo(out, *parts);
     }
     return out;
 }
 
 std::string DateTimeText(TDateTime value, const RegionalSettings& settings) {
     std::string out;
-    const std::optional<DateTimeParts> parts = SplitDateTime(value);
-    if (!parts)
-        return out;
-    const bool withTime = parts->hour != 0 || parts->minute != 0 || parts->second != 0;
-    out.reserve(settings.DatePicture.size() + settings.TimePicture.size() + 32);
-    // Separate writers: a marker in the date picture does not put the time on the 12-hour clock.
-    PictureWriter(out, *parts, settings).Write(settings.DatePicture);
-    if (withTime) {
-        out += ' ';
-        PictureWriter(out, *parts, settings).Write(settings.TimePicture);
-    }
-    // Counted in code points, not bytes: a month name outside ASCII counts once per letter.
-    CutToCodePoints(out, kDateTimeTextLimit);
+    DateTimeWriter(settings).AppendTo(out, value);
     return out;
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "regional_settings.h"
 
@@ -94,6 +95,69 @@ struct DateTimeParts {
 // the magnitude of its fraction. Nothing for NaN, infinities and anything that does not fall
 // between 0001-01-01 00:00:00.000 and 9999-12-31 23:59:59.999.
 std::optional<DateTimeParts> SplitDateTime(TDateTime value) noexcept;
+
+// A picture read once, with the marks, names and day-half texts of one settings record, to be
+// written for many values.
+class DateTimePicture {
+public:
+    DateTimePicture(std::string_view picture, const RegionalSettings& settings);
+
+    // Appends the picture written for `parts`, as FormatDateTime writes it.
+    void AppendTo(std::string& out, const DateTimeParts& parts) const;
+
+    // Whether it writes the date alone (no time of day, no marker): its text is then the same
+    // for every value of one day number.
+    bool DateOnly() const noexcept { return m_dateOnly; }
+
+private:
+    enum class Kind : std::uint8_t {
+        Text,        // m_texts[index]
+        Number,      // `field`, with at least `digits` digits
+        Name,        // m_texts[index + month - 1] or m_texts[index + weekday]
+        DayHalf,     // m_texts[index] before 12:00, m_texts[index + 1] from 12:00 on
+        SpaceIfTime, // a space unless the time of day is 00:00:00
+    };
+    enum class Field : std::uint8_t {
+        YearOfCentury,
+        Year,
+        Month,
+        Day,
+        Weekday,
+        Hour,
+        TwelveHour,
+        Minute,
+        Second,
+        Millisecond
+    };
+    struct Token {
+        Kind kind;
+        Field field;
+        std::uint8_t digits;
+        std::uint32_t index;
+    };
+    class Reader;
+
+    std::vector<std::string> m_texts;
+    std::vector<Token> m_tokens;
+    bool m_dateOnly = true;
+};
+
+// Writes DateTimeText for many values with one settings record, as a run does for its entries.
+// Entries in a row mostly share a day, so the date's text is kept for the last day written.
+class DateTimeWriter {
+public:
+    explicit DateTimeWriter(const RegionalSettings& settings);
+
+    // Appends DateTimeText(value, settings) to `out`; nothing when that is empty.
+    void AppendTo(std::string& out, TDateTime value);
+
+private:
+    DateTimePicture m_date;
+    DateTimePicture m_time;
+    std::int64_t m_lastDay = 0; // the day number whose date m_lastDate holds
+    bool m_haveLastDay = false;
+    std::string m_lastDate;
+};
 
 // `value` written with `picture` (tokens such as yyyy, mm, dd, hh, nn, ss, zzz, ampm; "/" and
 // ":" write the regional date and time marks). Empty when SplitDateTime gives nothing.

@@ -447,5 +447,54 @@ TEST(DateTimeText, CutsAtTwoHundredFiftySixCodePoints) {
     EXPECT_EQ(DateTimeText(At(2001, 9, 10, 1, 2, 3), settings), want);
 }
 
+// ---- DateTimeWriter ------------------------------------------------------------------------
+
+// The date and time text put together from the two pictures, each written on its own.
+std::string Composed(TDateTime value, const RegionalSettings& settings) {
+    std::string text = FormatDateTime(settings.DatePicture, value, settings);
+    const std::string time = FormatDateTime("hnns", value, settings);
+    if (!text.empty() && time != "0000" && time != "000")
+        text += " " + FormatDateTime(settings.TimePicture, value, settings);
+    return text;
+}
+
+TEST(DateTimeWriter, WritesEachEntryAsTheTwoPicturesDo) {
+    RegionalSettings timeInDate; // the date's text is then not one per day
+    timeInDate.DatePicture = "d/m h:nn ampm c|";
+    timeInDate.TimePicture = "AMPM hh:mm:ss";
+    for (const RegionalSettings& settings :
+         {RegionalSettings{}, DayMonthYear(), MonthDayYear(), timeInDate}) {
+        SCOPED_TRACE(settings.DatePicture);
+        DateTimeWriter writer(settings);
+        // Newest first in five-minute steps across midnights, then jumps both ways, back to a
+        // day written before and to midnights, as the entries of a log may come.
+        std::vector<std::int32_t> stamps;
+        for (std::int32_t stamp = 1000080000 + 1200; stamp > 1000080000 - 3 * 86400; stamp -= 300)
+            stamps.push_back(stamp);
+        for (const std::int32_t stamp : {1000080000, 1000080000 - 86400, 1000080000, 0, -86400,
+                                         1000000000, INT32_MIN, INT32_MAX, 1000080000 + 43200})
+            stamps.push_back(stamp);
+        for (const std::int32_t stamp : stamps) {
+            const TDateTime value = UnixToDateTime(stamp);
+            std::string out = "kept|";
+            writer.AppendTo(out, value);
+            ASSERT_EQ(out, "kept|" + Composed(value, settings)) << stamp;
+        }
+    }
+}
+
+TEST(DateTimeWriter, CutsEachTextOnItsOwn) {
+    RegionalSettings settings;
+    settings.DatePicture = std::string(300, 'x');
+    DateTimeWriter writer(settings);
+    std::string out = "kept|";
+    writer.AppendTo(out, At(2001, 9, 10, 1, 2, 3));
+    EXPECT_EQ(out, "kept|" + std::string(256, 'x'));
+    writer.AppendTo(out, At(2001, 9, 10, 0, 0, 0)); // the cached date, again cut to 256
+    EXPECT_EQ(out, "kept|" + std::string(512, 'x'));
+    writer.AppendTo(out, std::numeric_limits<double>::quiet_NaN()); // writes nothing
+    EXPECT_EQ(out, "kept|" + std::string(512, 'x'));
+}
+
 } // namespace
 } // namespace rodozez
