@@ -84,6 +84,13 @@ void ParseLogFile(const std::string& path, TDateTime startDate, TDateTime endDat
 
     {
         const StampRange range = StampsWithin(startDate, endDate);
+        // The settings cannot change while a run goes on, so what is made from them, and the
+        // entry pattern, are made once; the texts of one entry are written into reused strings.
+        const RegionalSettings& settings = CurrentRegionalSettings();
+        const ReportPattern entryPattern("[%10d,%10d,%10d]->%-17s IN:%10d, OUT:%10d");
+        DateTimeWriter dateTimeWriter(settings);
+        std::string dateTime;
+        std::string entryLine;
         FieldList fields;
         std::int32_t prevTime = 0; // the time stamp of the last entry read, counted or not
         std::string_view line;
@@ -108,10 +115,13 @@ void ParseLogFile(const std::string& path, TDateTime startDate, TDateTime endDat
             const std::int64_t outBytes = WrappingMultiply(rateOut, interval);
             totalIn = WrappingAdd(totalIn, inBytes);
             totalOut = WrappingAdd(totalOut, outBytes);
-            const std::string dateTime = DateTimeText(UnixToDateTime(time));
-            log.Append(FormatReportText(
-                "[%10d,%10d,%10d]->%-17s IN:%10d, OUT:%10d",
-                {time, rateIn, rateOut, std::string_view(dateTime), inBytes, outBytes}));
+            dateTime.clear();
+            dateTimeWriter.AppendTo(dateTime, UnixToDateTime(time));
+            const ReportArg args[] = {time,    rateIn,  rateOut, std::string_view(dateTime),
+                                      inBytes, outBytes};
+            entryLine.clear();
+            entryPattern.AppendTo(entryLine, args, settings);
+            log.Append(entryLine);
         }
     }
 
