@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <string>
 
 #include "date_time.h"
 #include "regional_settings.h"
@@ -41,6 +42,32 @@ void BM_DateTimeTextDayMonthYear(benchmark::State& state) {
     RunEntries(state, DayMonthYear());
 }
 BENCHMARK(BM_DateTimeTextDayMonthYear);
+
+// As a run writes them: one writer for all entries, each text into one reused string, the
+// parts found from the stamp.
+void RunWriter(benchmark::State& state, const RegionalSettings& settings) {
+    DateTimeWriter writer(settings);
+    std::string text;
+    std::int32_t stamp = 1000000000;
+    for (auto _ : state) {
+        text.clear();
+        writer.AppendTo(text, SplitUnixTime(stamp));
+        benchmark::DoNotOptimize(text.data());
+        benchmark::ClobberMemory();
+        stamp += 300;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_DateTimeWriterDefaults(benchmark::State& state) {
+    RunWriter(state, RegionalSettings{});
+}
+BENCHMARK(BM_DateTimeWriterDefaults);
+
+void BM_DateTimeWriterDayMonthYear(benchmark::State& state) {
+    RunWriter(state, DayMonthYear());
+}
+BENCHMARK(BM_DateTimeWriterDayMonthYear);
 
 void BM_UnixToDateTime(benchmark::State& state) {
     std::int32_t stamp = 1000000000;

@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "regional_settings.h"
@@ -23,6 +24,23 @@ void BM_EntryLine(benchmark::State& state) {
             FormatReportText("[%10d,%10d,%10d]->%-17s IN:%10d, OUT:%10d", args, settings));
 }
 BENCHMARK(BM_EntryLine);
+
+// As a run writes it: the pattern read once, the line written into one reused string.
+void BM_EntryLineReadOnce(benchmark::State& state) {
+    const rodozez::RegionalSettings settings;
+    const rodozez::ReportPattern pattern("[%10d,%10d,%10d]->%-17s IN:%10d, OUT:%10d");
+    const ReportArg args[] = {std::int32_t{1000000000}, std::int32_t{1234},
+                              std::int32_t{567},        std::string_view("9/9/01 1:46:40 am"),
+                              std::int64_t{370200},     std::int64_t{170100}};
+    std::string line;
+    for (auto _ : state) {
+        line.clear();
+        pattern.AppendTo(line, args, settings);
+        benchmark::DoNotOptimize(line.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_EntryLineReadOnce);
 
 // Written twice per run, with the largest total it can meet.
 void BM_TotalsLine(benchmark::State& state) {

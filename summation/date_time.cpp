@@ -461,25 +461,27 @@ DateTimeWriter::DateTimeWriter(const RegionalSettings& settings)
     : m_date(settings.DatePicture, settings), m_time(settings.TimePicture, settings) {}
 
 void DateTimeWriter::AppendTo(std::string& out, TDateTime value) {
-    const std::optional<DateTimeParts> parts = SplitDateTime(value);
-    if (!parts)
-        return;
+    if (const std::optional<DateTimeParts> parts = SplitDateTime(value))
+        AppendTo(out, *parts);
+}
+
+void DateTimeWriter::AppendTo(std::string& out, const DateTimeParts& parts) {
     const std::size_t start = out.size();
     // Separate pictures: a marker in the date picture does not put the time on the 12-hour clock.
     if (m_date.DateOnly()) {
-        if (!m_haveLastDay || parts->dayNumber != m_lastDay) {
+        if (!m_haveLastDay || parts.dayNumber != m_lastDay) {
             m_lastDate.clear();
-            m_date.AppendTo(m_lastDate, *parts);
-            m_lastDay = parts->dayNumber;
+            m_date.AppendTo(m_lastDate, parts);
+            m_lastDay = parts.dayNumber;
             m_haveLastDay = true;
         }
         out += m_lastDate;
     } else {
-        m_date.AppendTo(out, *parts);
+        m_date.AppendTo(out, parts);
     }
-    if (parts->hour != 0 || parts->minute != 0 || parts->second != 0) {
+    if (parts.hour != 0 || parts.minute != 0 || parts.second != 0) {
         out += ' ';
-        m_time.AppendTo(out, *parts);
+        m_time.AppendTo(out, parts);
     }
     // Counted in code points, not bytes: a month name outside ASCII counts once per letter.
     CutToCodePoints(out, start, kDateTimeTextLimit);
@@ -536,6 +538,19 @@ std::optional<DateTimeParts> SplitDateTime(TDateTime value) noexcept {
     const auto weekday = static_cast<unsigned>(((dayNumber + 6) % 7 + 7) % 7);
     return DateTimeParts{dayNumber,       CivilFromDays(dayNumber), weekday,  ms / 3600000,
                          ms / 60000 % 60, ms / 1000 % 60,           ms % 1000};
+}
+
+DateTimeParts SplitUnixTime(std::int32_t unixTime) noexcept {
+    // Whole days since 1970-01-01, rounded down, and the second of that day.
+    const std::int64_t seconds = unixTime;
+    const std::int64_t days = (seconds >= 0 ? seconds : seconds - 86399) / 86400; // [-24856, 24855]
+    const auto second = static_cast<unsigned>(seconds - days * 86400);            // [0, 86399]
+    const std::int64_t dayNumber = days + 25569;                                  // [713, 50424]
+    // Day 0 is a Saturday; the weekday counts from Sunday.
+    const auto weekday = static_cast<unsigned>((dayNumber + 6) % 7);
+    return {
+        dayNumber, CivilFromDays(dayNumber), weekday, second / 3600, second / 60 % 60, second % 60,
+        0};
 }
 
 std::string FormatDateTime(std::string_view picture, TDateTime value,

@@ -96,6 +96,10 @@ struct DateTimeParts {
 // between 0001-01-01 00:00:00.000 and 9999-12-31 23:59:59.999.
 std::optional<DateTimeParts> SplitDateTime(TDateTime value) noexcept;
 
+// SplitDateTime(UnixToDateTime(unixTime)), found from the stamp in integers alone: the stamp's
+// UTC day and second, no milliseconds. Every 32-bit stamp gives parts.
+DateTimeParts SplitUnixTime(std::int32_t unixTime) noexcept;
+
 // A picture read once, with the marks, names and day-half texts of one settings record, to be
 // written for many values.
 class DateTimePicture {
@@ -150,6 +154,8 @@ public:
 
     // Appends DateTimeText(value, settings) to `out`; nothing when that is empty.
     void AppendTo(std::string& out, TDateTime value);
+    // As above, for a value already split (by SplitDateTime or SplitUnixTime).
+    void AppendTo(std::string& out, const DateTimeParts& parts);
 
 private:
     DateTimePicture m_date;

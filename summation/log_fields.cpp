@@ -3,6 +3,8 @@
 #include "errors.h"
 
 #include <array>
+#include <bit>
+#include <cstring>
 #include <limits>
 
 namespace rodozez {
@@ -37,8 +39,32 @@ const char* SkipBlanks(const char* pos, const char* end) noexcept {
     return pos;
 }
 
+// Eight bytes at `pos` as one little-endian word, its first byte lowest.
+std::uint64_t LoadWord(const char* pos) noexcept {
+    std::uint64_t word = 0;
+    std::memcpy(&word, pos, sizeof word);
+    return word;
+}
+
+constexpr std::uint64_t kEachByte = 0x0101'0101'0101'0101u;
+constexpr std::uint64_t kHighBits = 0x8080'8080'8080'8080u;
+
 // The end of an unquoted field: its first blank, comma or byte 0, or the end of the line.
+// Fields are mostly several digits long, so this looks at eight bytes at a time.
 const char* FindFieldEnd(const char* pos, const char* end) noexcept {
+    if constexpr (std::endian::native == std::endian::little) {
+        while (end - pos >= 8) {
+            const std::uint64_t word = LoadWord(pos);
+            // The lowest high bit left set marks the first byte below 33, or the first comma
+            // (a zero byte after the exclusive or): no borrow reaches a byte before either.
+            const std::uint64_t commas = word ^ (kEachByte * ',');
+            const std::uint64_t found =
+                (((word - kEachByte * 33) & ~word) | ((commas - kEachByte) & ~commas)) & kHighBits;
+            if (found != 0)
+                return pos + std::countr_zero(found) / 8;
+            pos += 8;
+        }
+    }
     while (pos != end && !EndsField(*pos))
         ++pos;
     return pos;
@@ -159,15 +185,41 @@ template <typename UInt> constexpr DecimalLimit<UInt> SplitLimit(UInt limit) noe
     return {static_cast<UInt>(limit / 10), static_cast<UInt>(limit % 10)};
 }
 
+// Whether the eight bytes at `pos` are all decimal digits; if so, sets `value` to theirs.
+// Little-endian machines only.
+[[maybe_unused]] bool ReadEightDigits(const char* pos, std::uint64_t& value) noexcept {
+    std::uint64_t word = LoadWord(pos);
+    // Each byte a digit: its high half is 3, and still 3 after adding 6 (no carry leaves a byte
+    // whose high half is 3 already).
+    if (((word & 0xF0F0'F0F0'F0F0'F0F0u) |
+         (((word + kEachByte * 6) & 0xF0F0'F0F0'F0F0'F0F0u) >> 4)) != 0x3333'3333'3333'3333u)
+        return false;
+    word -= kEachByte * '0';        // each byte 0 to 9, the first digit lowest
+    word = word * 10 + (word >> 8); // pairs of digits, in the even bytes: 0 to 99
+    word = (((word & 0x0000'00FF'0000'00FFu) * (100 + (1000000ull << 32))) +
+            (((word >> 16) & 0x0000'00FF'0000'00FFu) * (1 + (10000ull << 32)))) >>
+           32;
+    value = word; // 0 to 99999999
+    return true;
+}
+
 // One or more decimal digits whose value does not exceed the limit. Leading zeros add nothing,
 // so they never count toward it. The first `safeDigits` digits cannot pass the limit whatever
-// they are (10^safeDigits - 1 is below it), so they are read without a check.
+// they are (10^safeDigits - 1 is below it), so they are read without a check, eight at a time
+// where they come in eights.
 template <typename UInt, int safeDigits>
 bool ReadDecimal(const char*& pos, const char* end, DecimalLimit<UInt> limit,
                  UInt& value) noexcept {
     const char* const start = pos;
     const char* const safeEnd = end - pos > safeDigits ? pos + safeDigits : end;
     value = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::uint64_t eight = 0;
+        while (safeEnd - pos >= 8 && ReadEightDigits(pos, eight)) {
+            value = static_cast<UInt>(value * 100'000'000u + eight); // below 10^safeDigits
+            pos += 8;
+        }
+    }
     for (; pos != safeEnd && IsDigit(*pos); ++pos)
         value = static_cast<UInt>(value * 10 + static_cast<UInt>(*pos - '0'));
     if (pos == safeEnd) {

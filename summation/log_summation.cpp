@@ -116,7 +116,8 @@ void ParseLogFile(const std::string& path, TDateTime startDate, TDateTime endDat
             totalIn = WrappingAdd(totalIn, inBytes);
             totalOut = WrappingAdd(totalOut, outBytes);
             dateTime.clear();
-            dateTimeWriter.AppendTo(dateTime, UnixToDateTime(time));
+            // The parts of UnixToDateTime(time), found without the floating-point detour.
+            dateTimeWriter.AppendTo(dateTime, SplitUnixTime(time));
             const ReportArg args[] = {time,    rateIn,  rateOut, std::string_view(dateTime),
                                       inBytes, outBytes};
             entryLine.clear();

@@ -107,25 +107,33 @@ ReportDirective ReadDirective(std::string_view pattern, std::size_t start, std::
 }
 
 // Writes a filling into `out` past its old size. The result is grown in large steps and cut to
-// what was written at the end, so that each piece is a copy, not a string append.
+// what was written at the end, so that each piece is a copy, not a string append. Beyond what
+// the caller asks for, Room always leaves kSlack bytes more: a short piece is then copied as a
+// whole block of kSlack bytes, one move instead of a call, and the excess is written over next.
 class Writer {
 public:
+    static constexpr std::size_t kSlack = 16;
+
     Writer(std::string& out, std::size_t sizeHint) : m_out(out), m_start(out.size()) {
         m_used = m_start;
-        out.resize(m_start + sizeHint);
+        out.resize(m_start + sizeHint + kSlack);
     }
 
-    // Room for `count` more bytes, written by the caller, who then calls Advance.
+    // Room for `count` more bytes and kSlack after them; the caller then calls Advance(count).
     char* Room(std::size_t count) {
-        if (m_out.size() - m_used < count)
-            m_out.resize(m_used + std::max(count, m_out.size() - m_start));
+        if (m_out.size() - m_used < count + kSlack)
+            m_out.resize(m_used + kSlack + std::max(count, m_out.size() - m_start));
         return m_out.data() + m_used;
     }
     void Advance(std::size_t count) noexcept { m_used += count; }
 
-    void Append(std::string_view text) {
-        if (!text.empty()) // an empty view may have no data to copy from
-            std::memcpy(Room(text.size()), text.data(), text.size());
+    // `text`, whose storage goes on for at least kSlack bytes past its end when `padded`.
+    void Append(std::string_view text, bool padded = false) {
+        char* room = Room(text.size());
+        if (padded && text.size() <= kSlack)
+            std::memcpy(room, text.data(), kSlack);
+        else if (!text.empty()) // an empty view may have no data to copy from
+            std::memcpy(room, text.data(), text.size());
         Advance(text.size());
     }
 
@@ -150,6 +158,14 @@ private:
     bool m_finished = false;
 };
 
+// `count` spaces at `room`, which has kSlack bytes of room after them.
+void WriteSpaces(char* room, std::size_t count) noexcept {
+    if (count <= Writer::kSlack)
+        std::memset(room, ' ', Writer::kSlack);
+    else
+        std::memset(room, ' ', count);
+}
+
 // `text`, which is `characters` characters long, aligned in the directive's width.
 void AppendAligned(Writer& out, std::string_view text, std::size_t characters,
                    const ReportDirective& directive) {
@@ -157,44 +173,67 @@ void AppendAligned(Writer& out, std::string_view text, std::size_t characters,
     const std::size_t padding = width > characters ? width - characters : 0;
     char* room = out.Room(padding + text.size());
     if (!directive.leftAlign) {
-        std::memset(room, ' ', padding);
+        WriteSpaces(room, padding);
         room += padding;
     }
     if (!text.empty())
         std::memcpy(room, text.data(), text.size());
     if (directive.leftAlign)
-        std::memset(room + text.size(), ' ', padding);
+        WriteSpaces(room + text.size(), padding);
     out.Advance(padding + text.size());
 }
 
-void AppendInteger(Writer& out, std::int64_t value, const ReportDirective& directive) {
-    std::array<char, kMaxIntegerLength> buffer{};
-    char* const end = buffer.data() + buffer.size();
-    char* begin = end;
-    // 0 - value in unsigned arithmetic is the magnitude even for the most negative value.
-    std::uint64_t magnitude =
-        value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-    // Two digits per division: this runs for every number of every entry line.
+// The number of decimal digits of `value`: 1 to 20.
+int DecimalLength(std::uint64_t value) noexcept {
+    int length = 1;
+    for (; value >= 10000; value /= 10000)
+        length += 4;
+    return length + (value >= 10) + (value >= 100) + (value >= 1000);
+}
+
+// Writes the digits of `value` backwards from `end`, two at a time: this runs for every number
+// of every entry line. UInt is 32 bits wide whenever the value allows, which divides faster.
+template <typename UInt> void WriteDigitsBackwards(char* end, UInt value) noexcept {
     constexpr std::string_view kPairs = "00010203040506070809101112131415161718192021222324"
                                         "25262728293031323334353637383940414243444546474849"
                                         "50515253545556575859606162636465666768697071727374"
                                         "75767778798081828384858687888990919293949596979899";
-    for (; magnitude >= 100; magnitude /= 100) {
-        const auto pair = static_cast<std::size_t>(magnitude % 100) * 2;
-        *--begin = kPairs[pair + 1];
-        *--begin = kPairs[pair];
+    for (; value >= 100; value /= 100) {
+        const auto pair = static_cast<std::size_t>(value % 100) * 2;
+        *--end = kPairs[pair + 1];
+        *--end = kPairs[pair];
     }
-    if (magnitude >= 10) {
-        const auto pair = static_cast<std::size_t>(magnitude) * 2;
-        *--begin = kPairs[pair + 1];
-        *--begin = kPairs[pair];
+    if (value >= 10) {
+        const auto pair = static_cast<std::size_t>(value) * 2;
+        *--end = kPairs[pair + 1];
+        *--end = kPairs[pair];
     } else {
-        *--begin = static_cast<char>('0' + magnitude);
+        *--end = static_cast<char>('0' + value);
+    }
+}
+
+// The integer and its padding, written straight into the result.
+void AppendInteger(Writer& out, std::int64_t value, const ReportDirective& directive) {
+    // 0 - value in unsigned arithmetic is the magnitude even for the most negative value.
+    const std::uint64_t magnitude =
+        value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    const auto length = static_cast<std::size_t>(DecimalLength(magnitude) + (value < 0 ? 1 : 0));
+    const auto width = static_cast<std::size_t>(directive.width);
+    const std::size_t padding = width > length ? width - length : 0;
+    char* room = out.Room(padding + length);
+    if (!directive.leftAlign) {
+        WriteSpaces(room, padding);
+        room += padding;
     }
     if (value < 0)
-        *--begin = '-';
-    const auto length = static_cast<std::size_t>(end - begin);
-    AppendAligned(out, std::string_view(begin, length), length, directive);
+        *room = '-';
+    if (magnitude <= UINT32_MAX)
+        WriteDigitsBackwards(room + length, static_cast<std::uint32_t>(magnitude));
+    else
+        WriteDigitsBackwards(room + length, magnitude);
+    if (directive.leftAlign)
+        WriteSpaces(room + length, padding);
+    out.Advance(padding + length);
 }
 
 // An unsigned integer of any size, just enough of one to write a binary fraction in decimal.
@@ -448,8 +487,9 @@ ExtendedFloat ExtendedFloat::FromDouble(double value) noexcept {
 
 ReportPattern::ReportPattern(std::string_view pattern) : m_pattern(pattern) {
     Step step;
+    bool malformed = false;
     std::size_t pos = 0;
-    while (pos < pattern.size()) {
+    while (pos < pattern.size() && !malformed) {
         const std::size_t percent = pattern.find('%', pos);
         if (percent == std::string_view::npos) {
             m_literals.append(pattern.substr(pos));
@@ -470,15 +510,18 @@ ReportPattern::ReportPattern(std::string_view pattern) : m_pattern(pattern) {
         // An integer takes at most 20 characters; a text or a float, a guess of as many.
         m_sizeHint += std::max<std::size_t>(static_cast<std::size_t>(step.directive.width),
                                             kMaxIntegerLength);
-        if (step.directive.type == 0)
-            return; // every filling stops here: nothing after it is ever written
+        // Every filling stops at a malformed directive: nothing after it is ever written.
+        malformed = step.directive.type == 0;
         step = Step{};
         step.literalBegin = m_literals.size();
         pos = end;
     }
-    step.literalSize = m_literals.size() - step.literalBegin;
-    m_steps.push_back(step);
+    if (!malformed) {
+        step.literalSize = m_literals.size() - step.literalBegin;
+        m_steps.push_back(step);
+    }
     m_sizeHint += m_literals.size();
+    m_literals.append(Writer::kSlack, ' '); // so that every literal may be copied as a block
 }
 
 void ReportPattern::AppendTo(std::string& out, std::span<const ReportArg> args,
@@ -486,7 +529,8 @@ void ReportPattern::AppendTo(std::string& out, std::span<const ReportArg> args,
     Writer writer(out, m_sizeHint);
     std::size_t next = 0;
     for (const Step& step : m_steps) {
-        writer.Append(std::string_view(m_literals).substr(step.literalBegin, step.literalSize));
+        writer.Append(std::string_view(m_literals).substr(step.literalBegin, step.literalSize),
+                      true);
         if (step.directiveSize == 0)
             break;
         const std::string_view text =

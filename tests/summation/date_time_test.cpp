@@ -206,6 +206,28 @@ TEST(UnixToDateTime, SplitsBackToTheStampsExactSecond) {
     EXPECT_EQ(mismatches, 0);
 }
 
+// Checked for every 32-bit stamp once; here every 997th, and each midnight with its neighbours.
+TEST(SplitUnixTime, SplitsAsTheDateTimeOfTheStampSplits) {
+    std::vector<std::int64_t> stamps = {INT32_MIN, INT32_MIN + 1, -1,       0,
+                                        1,         INT32_MAX - 1, INT32_MAX};
+    for (std::int64_t t = INT32_MIN; t <= INT32_MAX; t += 997)
+        stamps.push_back(t);
+    for (std::int64_t midnight = -24855 * 86400; midnight <= 24855 * 86400; midnight += 86400)
+        for (const std::int64_t t : {midnight - 1, midnight, midnight + 1})
+            stamps.push_back(t);
+    int mismatches = 0;
+    for (const std::int64_t t : stamps) {
+        const auto stamp = static_cast<std::int32_t>(t);
+        const std::optional<DateTimeParts> want = SplitDateTime(UnixToDateTime(stamp));
+        ASSERT_TRUE(want.has_value()) << t;
+        if (SplitUnixTime(stamp) != *want && ++mismatches <= 10)
+            ADD_FAILURE() << t << " splits to day " << SplitUnixTime(stamp).dayNumber << ", "
+                          << SplitUnixTime(stamp).hour << " h, want day " << want->dayNumber << ", "
+                          << want->hour << " h";
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
 // ---- SplitDateTime ------------------------------------------------------------------------
 
 TEST(SplitDateTime, RoundsTheExactProductToTheMillisecond) {
@@ -478,6 +500,9 @@ TEST(DateTimeWriter, WritesEachEntryAsTheTwoPicturesDo) {
             const TDateTime value = UnixToDateTime(stamp);
             std::string out = "kept|";
             writer.AppendTo(out, value);
+            ASSERT_EQ(out, "kept|" + Composed(value, settings)) << stamp;
+            out = "kept|";
+            writer.AppendTo(out, SplitUnixTime(stamp));
             ASSERT_EQ(out, "kept|" + Composed(value, settings)) << stamp;
         }
     }

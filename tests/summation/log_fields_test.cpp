@@ -176,6 +176,40 @@ TEST(SplitFields, ReadsQuotedFields) {
     }
 }
 
+// Unquoted fields are scanned eight bytes at a time: a field end must be found at every place
+// of a long field, and bytes next to the separators in value must not end it.
+TEST(SplitFields, FindsTheEndOfALongFieldAtEveryPlace) {
+    const std::string field(21, '7');
+    for (std::size_t place = 0; place < field.size(); ++place) {
+        const std::string before = field.substr(0, place);
+        const std::string after = field.substr(place + 1);
+        const auto nonEmpty = [](std::initializer_list<std::string> texts) {
+            Fields fields;
+            for (const std::string& text : texts)
+                if (!text.empty())
+                    fields.push_back(text);
+            return fields;
+        };
+        for (const char blank : {' ', '\x01', '\t', '\x20'}) {
+            std::string line = field;
+            line[place] = blank;
+            EXPECT_EQ(Split(line), nonEmpty({before, after})) << place << " " << int{blank};
+        }
+        std::string line = field;
+        line[place] = ',';
+        Fields withComma = {before};
+        if (!after.empty())
+            withComma.push_back(after);
+        EXPECT_EQ(Split(line), withComma) << place;
+        line[place] = '\0';
+        EXPECT_EQ(Split(line), nonEmpty({before})) << place;
+        for (const char text : {'!', '+', '-', '\x21', '\x7F', '\x80', '\xA0', '\xAC'}) {
+            line[place] = text;
+            EXPECT_EQ(Split(line), Fields{line}) << place << " " << int{text};
+        }
+    }
+}
+
 TEST(SplitFields, PassesEveryNonBlankByteThrough) {
     std::string line;
     for (int byte = 33; byte < 256; ++byte)
@@ -412,6 +446,36 @@ TEST(ParseInt32AndParseInt64, DifferInPrefixesSignsAndWidth) {
         else
             EXPECT_EQ(CatchInvalidNumber([&] { (void)ParseInt64(c.text); }).message,
                       MessageFor(c.text));
+    }
+}
+
+// Digits are read eight at a time where they can be: a byte just outside '0' to '9' at any place
+// of a long run must still stop the reading, and every digit must count in its place.
+TEST(ParseInt32AndParseInt64, ReadEveryPlaceOfALongDigitRun) {
+    const std::string digits = "1234567890123456789";
+    EXPECT_EQ(ParseInt64(digits), 1234567890123456789);
+    EXPECT_EQ(ParseInt64("-" + digits), -1234567890123456789);
+    EXPECT_EQ(ParseInt64(" 98765432"), 98765432);
+    EXPECT_EQ(ParseInt32("987654321"), 987654321);
+    EXPECT_EQ(ParseInt32("00000000987654321"), 987654321);
+    for (std::size_t place = 0; place < digits.size(); ++place) {
+        for (const char near : {'/', ':', '\0', '\xB0', '\xB9'}) {
+            std::string text = digits;
+            text[place] = near;
+            SCOPED_TRACE(Printable(text));
+            ExpectBothReject(text);
+        }
+        if (place == 0)
+            continue;
+        // Each place of 18 digits with each digit, against a plain reading.
+        std::string shifted = digits.substr(1);
+        for (char digit = '0'; digit <= '9'; ++digit) {
+            shifted[place - 1] = digit;
+            std::int64_t want = 0;
+            for (const char c : shifted)
+                want = want * 10 + (c - '0');
+            EXPECT_EQ(ParseInt64(shifted), want) << shifted;
+        }
     }
 }
 
