@@ -1,8 +1,10 @@
 #include "date_time.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <initializer_list>
 
 #include "errors.h"
@@ -181,20 +183,6 @@ bool MarkerFollowsHour(std::string_view rest) {
         }
     }
     return false;
-}
-
-// `value` in decimal with at least `minDigits` digits (at most 20).
-void AppendNumber(std::string& out, std::uint64_t value, std::size_t minDigits) {
-    char digits[20];
-    char* const end = digits + sizeof digits;
-    char* begin = end;
-    do {
-        *--begin = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    while (static_cast<std::size_t>(end - begin) < minDigits)
-        *--begin = '0';
-    out.append(begin, end);
 }
 
 std::size_t Min(std::size_t a, std::size_t b) {
@@ -395,15 +383,91 @@ private:
     bool m_markerSeen = false; // an ampm, am/pm or a/p was read: 12-hour clock from here on
 };
 
-DateTimePicture::DateTimePicture(std::string_view picture, const RegionalSettings& settings) {
-    Reader(*this, settings).Read(picture);
+namespace {
+
+// Writing a picture leaves this many bytes of slack after its text, so that a short text is
+// copied as one block of kSlack bytes, one move instead of a call.
+constexpr std::size_t kSlack = 16;
+
+constexpr std::string_view kDigitPairs = "00010203040506070809101112131415161718192021222324"
+                                         "25262728293031323334353637383940414243444546474849"
+                                         "50515253545556575859606162636465666768697071727374"
+                                         "75767778798081828384858687888990919293949596979899";
+
+// `value` in decimal with at least `minDigits` digits (1 to 20) at `pos`; returns its end.
+char* WriteNumber(char* pos, std::uint64_t value, std::size_t minDigits) noexcept {
+    if (value < 100 && minDigits <= 2) { // nearly every number of a date or a time
+        if (value >= 10 || minDigits == 2) {
+            std::memcpy(pos, kDigitPairs.data() + value * 2, 2);
+            return pos + 2;
+        }
+        *pos = static_cast<char>('0' + value);
+        return pos + 1;
+    }
+    char digits[20];
+    char* const end = digits + sizeof digits;
+    char* begin = end;
+    do {
+        *--begin = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    while (static_cast<std::size_t>(end - begin) < minDigits)
+        *--begin = '0';
+    std::memcpy(pos, begin, static_cast<std::size_t>(end - begin));
+    return pos + (end - begin);
 }
 
-void DateTimePicture::AppendTo(std::string& out, const DateTimeParts& parts) const {
+} // namespace
+
+DateTimePicture::DateTimePicture(std::string_view picture, const RegionalSettings& settings) {
+    Reader(*this, settings).Read(picture);
+    for (const std::string& text : m_texts) {
+        m_spans.push_back({m_pool.size(), text.size()});
+        m_pool += text;
+    }
+    m_pool.append(kSlack, ' ');
     for (const Token& token : m_tokens) {
         switch (token.kind) {
         case Kind::Text:
-            out += m_texts[token.index];
+            m_maxSize += m_spans[token.index].size;
+            break;
+        case Kind::Number: // a year is 64 bits wide, any other field 32
+            m_maxSize += token.field <= Field::Year ? 20 : 10;
+            break;
+        case Kind::Name:
+        case Kind::DayHalf: {
+            const std::size_t count =
+                token.kind == Kind::DayHalf ? 2 : (token.field == Field::Month ? 12 : 7);
+            std::size_t longest = 0;
+            for (std::size_t i = 0; i < count; ++i)
+                longest = std::max(longest, m_spans[token.index + i].size);
+            m_maxSize += longest;
+            break;
+        }
+        case Kind::SpaceIfTime:
+            m_maxSize += 1;
+            break;
+        }
+    }
+    m_texts = {};
+}
+
+void DateTimePicture::AppendTo(std::string& out, const DateTimeParts& parts) const {
+    const std::size_t start = out.size();
+    out.resize(start + m_maxSize + kSlack);
+    char* const begin = out.data() + start;
+    char* pos = begin;
+    // Every token writes at most its share of m_maxSize, so a block copy of kSlack bytes at
+    // `pos` always stays within the room made.
+    const auto copy = [this, &pos](std::size_t index) {
+        const Span& span = m_spans[index];
+        std::memcpy(pos, m_pool.data() + span.begin, span.size <= kSlack ? kSlack : span.size);
+        pos += span.size;
+    };
+    for (const Token& token : m_tokens) {
+        switch (token.kind) {
+        case Kind::Text:
+            copy(token.index);
             break;
         case Kind::Number: {
             std::uint64_t value = 0;
@@ -439,22 +503,23 @@ void DateTimePicture::AppendTo(std::string& out, const DateTimeParts& parts) con
                 value = parts.millisecond;
                 break;
             }
-            AppendNumber(out, value, token.digits);
+            pos = WriteNumber(pos, value, token.digits);
             break;
         }
         case Kind::Name:
-            out += m_texts[token.index +
-                           (token.field == Field::Month ? parts.date.month - 1 : parts.weekday)];
+            copy(token.index +
+                 (token.field == Field::Month ? parts.date.month - 1 : parts.weekday));
             break;
         case Kind::DayHalf:
-            out += m_texts[token.index + (parts.hour >= 12 ? 1 : 0)];
+            copy(token.index + (parts.hour >= 12 ? 1 : 0));
             break;
         case Kind::SpaceIfTime:
             if (parts.hour != 0 || parts.minute != 0 || parts.second != 0)
-                out += ' ';
+                *pos++ = ' ';
             break;
         }
     }
+    out.resize(start + static_cast<std::size_t>(pos - begin));
 }
 
 DateTimeWriter::DateTimeWriter(const RegionalSettings& settings)

@@ -106,7 +106,8 @@ class DateTimePicture {
 public:
     DateTimePicture(std::string_view picture, const RegionalSettings& settings);
 
-    // Appends the picture written for `parts`, as FormatDateTime writes it.
+    // Appends the picture written for `parts` (as SplitDateTime or SplitUnixTime give them), as
+    // FormatDateTime writes it.
     void AppendTo(std::string& out, const DateTimeParts& parts) const;
 
     // Whether it writes the date alone (no time of day, no marker): its text is then the same
@@ -115,10 +116,10 @@ public:
 
 private:
     enum class Kind : std::uint8_t {
-        Text,        // m_texts[index]
+        Text,        // text `index`
         Number,      // `field`, with at least `digits` digits
-        Name,        // m_texts[index + month - 1] or m_texts[index + weekday]
-        DayHalf,     // m_texts[index] before 12:00, m_texts[index + 1] from 12:00 on
+        Name,        // text index + month - 1, or index + weekday
+        DayHalf,     // text `index` before 12:00, index + 1 from 12:00 on
         SpaceIfTime, // a space unless the time of day is 00:00:00
     };
     enum class Field : std::uint8_t {
@@ -139,10 +140,17 @@ private:
         std::uint8_t digits;
         std::uint32_t index;
     };
+    struct Span {
+        std::size_t begin; // in m_pool
+        std::size_t size;
+    };
     class Reader;
 
-    std::vector<std::string> m_texts;
+    std::vector<std::string> m_texts; // while reading; then moved into m_pool
+    std::string m_pool;               // every text, one after another, and slack after the last
+    std::vector<Span> m_spans;        // the texts, by index
     std::vector<Token> m_tokens;
+    std::size_t m_maxSize = 0; // the most that writing the picture can add
     bool m_dateOnly = true;
 };
 

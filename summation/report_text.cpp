@@ -183,17 +183,9 @@ void AppendAligned(Writer& out, std::string_view text, std::size_t characters,
     out.Advance(padding + text.size());
 }
 
-// The number of decimal digits of `value`: 1 to 20.
-int DecimalLength(std::uint64_t value) noexcept {
-    int length = 1;
-    for (; value >= 10000; value /= 10000)
-        length += 4;
-    return length + (value >= 10) + (value >= 100) + (value >= 1000);
-}
-
 // Writes the digits of `value` backwards from `end`, two at a time: this runs for every number
 // of every entry line. UInt is 32 bits wide whenever the value allows, which divides faster.
-template <typename UInt> void WriteDigitsBackwards(char* end, UInt value) noexcept {
+template <typename UInt> char* WriteDigitsBackwards(char* end, UInt value) noexcept {
     constexpr std::string_view kPairs = "00010203040506070809101112131415161718192021222324"
                                         "25262728293031323334353637383940414243444546474849"
                                         "50515253545556575859606162636465666768697071727374"
@@ -210,27 +202,32 @@ template <typename UInt> void WriteDigitsBackwards(char* end, UInt value) noexce
     } else {
         *--end = static_cast<char>('0' + value);
     }
+    return end;
 }
 
 // The integer and its padding, written straight into the result.
 void AppendInteger(Writer& out, std::int64_t value, const ReportDirective& directive) {
+    // The digits end in the middle of the buffer, so that a block of kMaxIntegerLength bytes
+    // from their first always lies within it: one fixed-size move, not a call.
+    std::array<char, 2 * kMaxIntegerLength> buffer{};
+    char* const end = buffer.data() + kMaxIntegerLength;
     // 0 - value in unsigned arithmetic is the magnitude even for the most negative value.
     const std::uint64_t magnitude =
         value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-    const auto length = static_cast<std::size_t>(DecimalLength(magnitude) + (value < 0 ? 1 : 0));
+    char* begin = magnitude <= UINT32_MAX
+                      ? WriteDigitsBackwards(end, static_cast<std::uint32_t>(magnitude))
+                      : WriteDigitsBackwards(end, magnitude);
+    if (value < 0)
+        *--begin = '-';
+    const auto length = static_cast<std::size_t>(end - begin); // 1 to 20
     const auto width = static_cast<std::size_t>(directive.width);
     const std::size_t padding = width > length ? width - length : 0;
-    char* room = out.Room(padding + length);
+    char* room = out.Room(padding + kMaxIntegerLength);
     if (!directive.leftAlign) {
         WriteSpaces(room, padding);
         room += padding;
     }
-    if (value < 0)
-        *room = '-';
-    if (magnitude <= UINT32_MAX)
-        WriteDigitsBackwards(room + length, static_cast<std::uint32_t>(magnitude));
-    else
-        WriteDigitsBackwards(room + length, magnitude);
+    std::memcpy(room, begin, kMaxIntegerLength);
     if (directive.leftAlign)
         WriteSpaces(room + length, padding);
     out.Advance(padding + length);
