@@ -131,6 +131,9 @@ const IntegerCase kIntegers[] = {
     {"%d", std::int32_t{INT32_MAX}, "2147483647"},
     {"%d", std::int64_t{INT64_MIN}, "-9223372036854775808"},
     {"%d", std::int64_t{INT64_MAX}, "9223372036854775807"},
+    {"%25d", std::int64_t{INT64_MIN}, "     -9223372036854775808"},
+    {"%-25d|", std::int32_t{INT32_MIN}, "-2147483648              |"},
+    {"%-17d|", std::int64_t{4294967296}, "4294967296       |"}, // 2^32: past 32 bits
     {"%0010d", std::int32_t{7}, "         7"}, // leading zeros are part of the width
     {"%3D", std::int32_t{7}, "  7"},
     {"%.5d", std::int32_t{7}, "7"}, // a precision does not shape an integer
