@@ -233,6 +233,33 @@ bool ReadDecimal(const char*& pos, const char* end, DecimalLimit<UInt> limit,
     return pos != start;
 }
 
+// Sets `value` to that of `text` when the text is 1 to `maxDigits` decimal digits and nothing
+// else, as nearly every field of a log is; returns false for anything else, which the full
+// reading then decides. Up to 18 digits, no value can pass a limit.
+template <std::size_t maxDigits>
+bool ReadPlainDigits(std::string_view text, std::uint64_t& value) noexcept {
+    static_assert(maxDigits <= 18);
+    if (text.empty() || text.size() > maxDigits)
+        return false;
+    const char* pos = text.data();
+    const char* const end = pos + text.size();
+    value = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::uint64_t eight = 0;
+        for (; end - pos >= 8; pos += 8) {
+            if (!ReadEightDigits(pos, eight))
+                return false;
+            value = value * 100'000'000u + eight;
+        }
+    }
+    for (; pos != end; ++pos) {
+        if (!IsDigit(*pos))
+            return false;
+        value = value * 10 + static_cast<std::uint64_t>(*pos - '0');
+    }
+    return true;
+}
+
 // One or more hexadecimal digits filling at most every bit of UInt: 8 significant digits for
 // 32 bits, 16 for 64, after any number of leading zeros.
 template <typename UInt> bool ReadHex(const char*& pos, const char* end, UInt& value) noexcept {
@@ -277,6 +304,8 @@ void SplitFields(std::string_view line, FieldList& fields, std::size_t maxFields
 }
 
 std::int32_t ParseInt32(std::string_view text) {
+    if (std::uint64_t plain = 0; ReadPlainDigits<9>(text, plain))
+        return static_cast<std::int32_t>(plain); // below 10^9
     const char* const end = text.data() + text.size();
     const char* pos = SkipSpaces(text.data(), end);
     std::uint32_t value = 0;
@@ -299,6 +328,8 @@ std::int32_t ParseInt32(std::string_view text) {
 }
 
 std::int64_t ParseInt64(std::string_view text) {
+    if (std::uint64_t plain = 0; ReadPlainDigits<18>(text, plain))
+        return static_cast<std::int64_t>(plain); // below 10^18
     const char* const end = text.data() + text.size();
     const char* pos = SkipSpaces(text.data(), end);
     const bool negative = ReadSign(pos, end);

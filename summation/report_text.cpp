@@ -42,9 +42,22 @@ bool IsContinuation(char c) {
 }
 
 // Widths count characters, not bytes, so a month name such as "März" aligns as 4.
+// Every entry line counts its date and time, so this counts eight bytes at a time: a
+// continuation byte is one whose top bit is set and whose next bit is clear.
 std::size_t CharacterCount(std::string_view text) {
-    return static_cast<std::size_t>(
-        std::count_if(text.begin(), text.end(), [](char c) { return !IsContinuation(c); }));
+    std::size_t continuations = 0;
+    std::size_t pos = 0;
+    for (; text.size() - pos >= 8; pos += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, text.data() + pos, sizeof word);
+        // Bit 6 of each byte moved up to bit 7 of the same byte; the order of the bytes in
+        // the word does not matter to a count.
+        continuations +=
+            static_cast<std::size_t>(std::popcount(word & ~(word << 1) & 0x8080'8080'8080'8080u));
+    }
+    continuations += static_cast<std::size_t>(
+        std::count_if(text.begin() + static_cast<std::ptrdiff_t>(pos), text.end(), IsContinuation));
+    return text.size() - continuations;
 }
 
 // Reads the digits at `pos` and moves past all of them. Above kMaxCount the value stops

@@ -173,6 +173,21 @@ TEST(FormatReportText, WritesTextsWholeAndCountsCharactersNotBytes) {
     }
 }
 
+// Characters are counted eight bytes at a time: a continuation byte must count nothing wherever
+// it falls in a long text, and a lead or other high byte must count one.
+TEST(FormatReportText, CountsCharactersAtEveryPlaceOfALongText) {
+    const std::string wide = "\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80\xFF\xC0"; // 5 characters
+    for (std::size_t before = 0; before < 12; ++before) {
+        const std::string text = std::string(before, 'a') + wide + "bcd";
+        const std::size_t characters = before + 5 + 3;
+        SCOPED_TRACE(before);
+        EXPECT_EQ(Format("%30s|", {std::string_view(text)}),
+                  std::string(30 - characters, ' ') + text + "|");
+        EXPECT_EQ(Format("%-30s|", {std::string_view(text)}),
+                  text + std::string(30 - characters, ' ') + "|");
+    }
+}
+
 struct FixedCase {
     std::string_view name;
     std::string_view pattern;
