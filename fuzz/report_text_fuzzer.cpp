@@ -332,8 +332,12 @@ void Arbitrary(FuzzedDataProvider& in, const RegionalSettings& settings) {
         const std::size_t head = invalid ? invalidHead.size() : missingHead.size();
         const std::size_t tail = invalid ? invalidTail.size() : missingTail.size();
         FUZZ_CHECK(error.size() >= head + tail + 1);
-        FUZZ_CHECK(error.size() - head - tail <= 31); // the directive, cut to 31 characters
-        FUZZ_CHECK(error[head] == '%');               // from its "%" on
+        const std::string_view directive(error.data() + head, error.size() - head - tail);
+        const auto characters = std::count_if(directive.begin(), directive.end(), [](char c) {
+            return (static_cast<unsigned char>(c) & 0xC0U) != 0x80U;
+        });
+        FUZZ_CHECK(characters <= 31);   // the directive, cut to 31 characters, never inside one
+        FUZZ_CHECK(error[head] == '%'); // from its "%" on
         FUZZ_CHECK(pattern.find(error.substr(head, error.size() - head - tail)) !=
                    std::string::npos);
         return;
