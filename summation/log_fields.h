@@ -36,13 +36,16 @@ private:
     friend void SplitFields(std::string_view line, FieldList& fields, std::size_t maxFields);
 
     void Append(std::string_view field) {
-        if (m_size == m_fields.size())
+        if (m_size == m_grown) {
             m_fields.emplace_back();
+            m_grown = m_fields.size();
+        }
         m_fields[m_size++] = field;
     }
 
     std::vector<std::string_view> m_fields; // the first m_size are this line's
     std::size_t m_size = 0;
+    std::size_t m_grown = 0; // m_fields.size(), kept apart for the check of every field
     std::string m_unescaped; // the texts of this line's quoted fields that held a doubled quote
 };
 

@@ -7,6 +7,10 @@
 #include <new>
 #include <utility>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 namespace rodozez {
 
 namespace {
@@ -16,9 +20,21 @@ constexpr unsigned char kCarriageReturn = 13;
 constexpr unsigned char kCtrlZ = 26; // the old end-of-text mark; nothing after it is data
 
 // The position of the first byte below 27 (one that may end a line or the data) from `from`
-// on, or `end`. A log line is almost all digits and blanks, so this passes over it eight bytes
-// at a time.
+// on, or `end`. A log line is almost all digits and blanks, so this passes over it sixteen bytes
+// at a time where the machine has 16-byte vectors, else eight.
 std::size_t NextLowByte(const char* buffer, std::size_t from, std::size_t end) noexcept {
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128i highest = _mm_set1_epi8(static_cast<char>(kCtrlZ));
+    while (end - from >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buffer + from));
+        // A byte is below 27 exactly when the unsigned minimum of it and 26 is the byte itself.
+        const auto low = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(bytes, highest), bytes)));
+        if (low != 0)
+            return from + static_cast<std::size_t>(std::countr_zero(low));
+        from += 16;
+    }
+#endif
     if constexpr (std::endian::native == std::endian::little) {
         constexpr std::uint64_t kEachByte = 0x0101010101010101u;
         constexpr std::uint64_t kHighBits = 0x8080808080808080u;

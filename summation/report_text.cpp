@@ -42,8 +42,9 @@ bool IsContinuation(char c) {
 }
 
 // Widths count characters, not bytes, so a month name such as "März" aligns as 4.
-// Every entry line counts its date and time, so this counts eight bytes at a time: a
-// continuation byte is one whose top bit is set and whose next bit is clear.
+// Every entry line counts its date and time, so this looks at eight bytes at a time: text
+// without a byte from 128 up is as many characters as bytes, and otherwise a continuation byte
+// is one whose top bit is set and whose next bit is clear.
 std::size_t CharacterCount(std::string_view text) {
     std::size_t continuations = 0;
     std::size_t pos = 0;
@@ -52,11 +53,12 @@ std::size_t CharacterCount(std::string_view text) {
         std::memcpy(&word, text.data() + pos, sizeof word);
         // Bit 6 of each byte moved up to bit 7 of the same byte; the order of the bytes in
         // the word does not matter to a count.
-        continuations +=
-            static_cast<std::size_t>(std::popcount(word & ~(word << 1) & 0x8080'8080'8080'8080u));
+        if ((word & 0x8080'8080'8080'8080u) != 0)
+            continuations += static_cast<std::size_t>(
+                std::popcount(word & ~(word << 1) & 0x8080'8080'8080'8080u));
     }
-    continuations += static_cast<std::size_t>(
-        std::count_if(text.begin() + static_cast<std::ptrdiff_t>(pos), text.end(), IsContinuation));
+    for (; pos < text.size(); ++pos)
+        continuations += IsContinuation(text[pos]) ? 1u : 0u;
     return text.size() - continuations;
 }
 

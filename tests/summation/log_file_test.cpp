@@ -87,6 +87,31 @@ TEST_F(LogFileTest, SplitsBytesIntoLinesAtEveryBlockSize) {
     }
 }
 
+// Lines are scanned many bytes at a time: a break must be found at every place of a long line,
+// and bytes next to the breaks in value, or with only their top bit different, must not break it.
+TEST_F(LogFileTest, FindsABreakAtEveryPlaceOfALongLine) {
+    const std::string text(40, '7');
+    for (std::size_t place = 0; place < text.size(); ++place) {
+        SCOPED_TRACE(place);
+        const std::string before = text.substr(0, place);
+        const std::string after = text.substr(place + 1);
+        // A break at the very end adds no empty line.
+        const Lines split = after.empty() ? Lines{before} : Lines{before, after};
+        std::string bytes = text;
+        bytes[place] = '\n';
+        EXPECT_EQ(ReadAllLines(m_folder.Write("lf.log", bytes)), split);
+        bytes[place] = '\r';
+        EXPECT_EQ(ReadAllLines(m_folder.Write("cr.log", bytes)), split);
+        bytes[place] = '\x1A';
+        EXPECT_EQ(ReadAllLines(m_folder.Write("ctrl-z.log", bytes)),
+                  place == 0 ? Lines{} : Lines{before});
+        for (const char kept : {'\x1B', '\x8A', '\x8D', '\x9A', '\xFF', '\0', '\t'}) {
+            bytes[place] = kept;
+            EXPECT_EQ(ReadAllLines(m_folder.Write("kept.log", bytes)), Lines{bytes}) << int{kept};
+        }
+    }
+}
+
 TEST_F(LogFileTest, JoinsCarriageReturnAndLineFeedAcrossBlocks) {
     const std::string first(LogFile::kBlockSize - 1, 'a'); // its CR is the block's last byte
     const std::string path = m_folder.Write("split.log", first + "\r\nnext\r\n");
