@@ -130,17 +130,18 @@ public:
     static constexpr std::size_t kSlack = 16;
 
     Writer(std::string& out, std::size_t sizeHint) : m_out(out), m_start(out.size()) {
-        m_used = m_start;
         out.resize(m_start + sizeHint + kSlack);
+        m_next = out.data() + m_start;
+        m_end = out.data() + out.size();
     }
 
     // Room for `count` more bytes and kSlack after them; the caller then calls Advance(count).
     char* Room(std::size_t count) {
-        if (m_out.size() - m_used < count + kSlack)
-            m_out.resize(m_used + kSlack + std::max(count, m_out.size() - m_start));
-        return m_out.data() + m_used;
+        if (static_cast<std::size_t>(m_end - m_next) < count + kSlack)
+            Grow(count);
+        return m_next;
     }
-    void Advance(std::size_t count) noexcept { m_used += count; }
+    void Advance(std::size_t count) noexcept { m_next += count; }
 
     // `text`, whose storage goes on for at least kSlack bytes past its end when `padded`.
     void Append(std::string_view text, bool padded = false) {
@@ -162,14 +163,24 @@ public:
 
     // Leaves `out` holding exactly what was written.
     void Finish() {
-        m_out.resize(m_used);
+        m_out.resize(Used());
         m_finished = true;
     }
 
 private:
+    std::size_t Used() const noexcept { return static_cast<std::size_t>(m_next - m_out.data()); }
+
+    void Grow(std::size_t count) {
+        const std::size_t used = Used();
+        m_out.resize(used + kSlack + std::max(count, m_out.size() - m_start));
+        m_next = m_out.data() + used;
+        m_end = m_out.data() + m_out.size();
+    }
+
     std::string& m_out;
     std::size_t m_start;
-    std::size_t m_used;
+    char* m_next = nullptr; // where the next piece goes
+    char* m_end = nullptr;  // the end of the room made so far
     bool m_finished = false;
 };
 
