@@ -342,9 +342,12 @@ private:
     }
 
     void Add(Token token) {
-        if (token.kind != Kind::Text && token.kind != Kind::Name &&
-            !(token.kind == Kind::Number && token.field <= Field::Weekday))
+        const bool ofTheDate = token.kind == Kind::Name ||
+                               (token.kind == Kind::Number && token.field <= Field::Weekday);
+        if (token.kind != Kind::Text && !ofTheDate)
             m_picture.m_dateOnly = false;
+        if (ofTheDate)
+            m_picture.m_timeOnly = false;
         m_picture.m_tokens.push_back(token);
     }
 
@@ -530,6 +533,27 @@ void DateTimeWriter::AppendTo(std::string& out, TDateTime value) {
         AppendTo(out, *parts);
 }
 
+void DateTimeWriter::AppendTime(std::string& out, const DateTimeParts& parts) {
+    if (!m_time.TimeOnly()) {
+        m_time.AppendTo(out, parts);
+        return;
+    }
+    constexpr int kSlotBits = 9; // 512 kept times: every five minutes of a day, and more
+    if (m_keptTimes.empty())
+        m_keptTimes.resize(std::size_t{1} << kSlotBits);
+    const std::uint32_t millisecond =
+        ((parts.hour * 60 + parts.minute) * 60 + parts.second) * 1000 + parts.millisecond;
+    // Multiplying by a constant with well-mixed bits spreads times that are multiples of a
+    // round interval over all slots.
+    KeptTime& kept = m_keptTimes[(millisecond * 0x9E37'79B1u) >> (32 - kSlotBits)];
+    if (kept.millisecond != millisecond) {
+        kept.text.clear();
+        m_time.AppendTo(kept.text, parts);
+        kept.millisecond = millisecond;
+    }
+    out += kept.text;
+}
+
 void DateTimeWriter::AppendTo(std::string& out, const DateTimeParts& parts) {
     const std::size_t start = out.size();
     // Separate pictures: a marker in the date picture does not put the time on the 12-hour clock.
@@ -546,7 +570,7 @@ void DateTimeWriter::AppendTo(std::string& out, const DateTimeParts& parts) {
     }
     if (parts.hour != 0 || parts.minute != 0 || parts.second != 0) {
         out += ' ';
-        m_time.AppendTo(out, parts);
+        AppendTime(out, parts);
     }
     // Counted in code points, not bytes: a month name outside ASCII counts once per letter.
     CutToCodePoints(out, start, kDateTimeTextLimit);

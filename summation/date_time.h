@@ -113,6 +113,9 @@ public:
     // Whether it writes the date alone (no time of day, no marker): its text is then the same
     // for every value of one day number.
     bool DateOnly() const noexcept { return m_dateOnly; }
+    // Whether it writes nothing of the date: its text is then the same for every value of one
+    // time of day.
+    bool TimeOnly() const noexcept { return m_timeOnly; }
 
 private:
     enum class Kind : std::uint8_t {
@@ -152,25 +155,37 @@ private:
     std::vector<Token> m_tokens;
     std::size_t m_maxSize = 0; // the most that writing the picture can add
     bool m_dateOnly = true;
+    bool m_timeOnly = true;
 };
 
 // Writes DateTimeText for many values with one settings record, as a run does for its entries.
-// Entries in a row mostly share a day, so the date's text is kept for the last day written.
+// Entries in a row mostly share a day, so the date's text is kept for the last day written; and
+// the entries of a log mostly fall on a few hundred times of day, so the time's text is kept
+// for the last time of day written in each of a fixed number of slots.
 class DateTimeWriter {
 public:
     explicit DateTimeWriter(const RegionalSettings& settings);
 
     // Appends DateTimeText(value, settings) to `out`; nothing when that is empty.
     void AppendTo(std::string& out, TDateTime value);
-    // As above, for a value already split (by SplitDateTime or SplitUnixTime).
+    // As above, for a value already split by SplitDateTime or SplitUnixTime (parts within the
+    // ranges these give).
     void AppendTo(std::string& out, const DateTimeParts& parts);
 
 private:
+    struct KeptTime {
+        std::uint32_t millisecond = UINT32_MAX; // of the day; none yet
+        std::string text;
+    };
+
+    void AppendTime(std::string& out, const DateTimeParts& parts);
+
     DateTimePicture m_date;
     DateTimePicture m_time;
     std::int64_t m_lastDay = 0; // the day number whose date m_lastDate holds
     bool m_haveLastDay = false;
     std::string m_lastDate;
+    std::vector<KeptTime> m_keptTimes; // made at the first time written
 };
 
 // `value` written with `picture` (tokens such as yyyy, mm, dd, hh, nn, ss, zzz, ampm; "/" and

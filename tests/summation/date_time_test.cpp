@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <random>
@@ -505,6 +506,28 @@ TEST(DateTimeWriter, WritesEachEntryAsTheTwoPicturesDo) {
             writer.AppendTo(out, SplitUnixTime(stamp));
             ASSERT_EQ(out, "kept|" + Composed(value, settings)) << stamp;
         }
+    }
+}
+
+// Far more times of day than the writer keeps texts for, each met twice, the milliseconds
+// telling some of them apart: every text must still be the one of its own time.
+TEST(DateTimeWriter, WritesEachTimeOfDayAsItsOwn) {
+    RegionalSettings settings = DayMonthYear();
+    settings.TimePicture = "hh:nn:ss.zzz AMPM";
+    DateTimeWriter writer(settings);
+    std::vector<TDateTime> values;
+    for (int i = 0; i < 3000; ++i) {
+        const int ms = i * 7919 % 86400000;
+        values.push_back(
+            At(2001, 9, 10 + i % 3, ms / 3600000, ms / 60000 % 60, ms / 1000 % 60, ms % 1000));
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const TDateTime value : values) {
+            std::string out;
+            writer.AppendTo(out, value);
+            ASSERT_EQ(out, Composed(value, settings)) << pass;
+        }
+        std::reverse(values.begin(), values.end());
     }
 }
 
