@@ -517,7 +517,7 @@ TEST(DateTimeWriter, WritesEachTimeOfDayAsItsOwn) {
     DateTimeWriter writer(settings);
     std::vector<TDateTime> values;
     for (int i = 0; i < 3000; ++i) {
-        const int ms = i * 7919 % 86400000;
+        const int ms = i / 3 * 7919 + i % 3 * 499; // three of each second
         values.push_back(
             At(2001, 9, 10 + i % 3, ms / 3600000, ms / 60000 % 60, ms / 1000 % 60, ms % 1000));
     }
