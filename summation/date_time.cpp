@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstring>
 #include <initializer_list>
+#include <utility>
 
 #include "errors.h"
 
@@ -534,7 +535,8 @@ void DateTimeWriter::AppendTo(std::string& out, TDateTime value) {
 }
 
 void DateTimeWriter::AppendTime(std::string& out, const DateTimeParts& parts) {
-    if (!m_time.TimeOnly()) {
+    // A writer that writes one value (DateTimeText) makes no slots.
+    if (!m_time.TimeOnly() || !std::exchange(m_wroteTime, true)) {
         m_time.AppendTo(out, parts);
         return;
     }

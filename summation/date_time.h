@@ -185,7 +185,8 @@ private:
     std::int64_t m_lastDay = 0; // the day number whose date m_lastDate holds
     bool m_haveLastDay = false;
     std::string m_lastDate;
-    std::vector<KeptTime> m_keptTimes; // made at the first time written
+    bool m_wroteTime = false;
+    std::vector<KeptTime> m_keptTimes; // made at the second time written
 };
 
 // `value` written with `picture` (tokens such as yyyy, mm, dd, hh, nn, ss, zzz, ampm; "/" and
