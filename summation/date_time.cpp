@@ -535,8 +535,16 @@ void DateTimeWriter::AppendTo(std::string& out, TDateTime value) {
 }
 
 void DateTimeWriter::AppendTime(std::string& out, const DateTimeParts& parts) {
-    // A writer that writes one value (DateTimeText) makes no slots.
-    if (!m_time.TimeOnly() || !std::exchange(m_wroteTime, true)) {
+    // A writer that writes one value (DateTimeText) makes no slots, and one whose times of day
+    // seldom come again stops keeping them: a kept text that is not met again only costs.
+    if (!m_time.TimeOnly() || !m_keepTimes || !std::exchange(m_wroteTime, true)) {
+        m_time.AppendTo(out, parts);
+        return;
+    }
+    if (m_timesWritten < kTimesBeforeJudging && ++m_timesWritten == kTimesBeforeJudging &&
+        m_timesMetAgain < kTimesBeforeJudging / 4) {
+        m_keepTimes = false;
+        m_keptTimes = {};
         m_time.AppendTo(out, parts);
         return;
     }
@@ -548,7 +556,9 @@ void DateTimeWriter::AppendTime(std::string& out, const DateTimeParts& parts) {
     // Multiplying by a constant with well-mixed bits spreads times that are multiples of a
     // round interval over all slots.
     KeptTime& kept = m_keptTimes[(millisecond * 0x9E37'79B1u) >> (32 - kSlotBits)];
-    if (kept.millisecond != millisecond) {
+    if (kept.millisecond == millisecond) {
+        ++m_timesMetAgain;
+    } else {
         kept.text.clear();
         m_time.AppendTo(kept.text, parts);
         kept.millisecond = millisecond;

@@ -185,7 +185,12 @@ private:
     std::int64_t m_lastDay = 0; // the day number whose date m_lastDate holds
     bool m_haveLastDay = false;
     std::string m_lastDate;
+    static constexpr std::uint32_t kTimesBeforeJudging = 4096;
+
     bool m_wroteTime = false;
+    bool m_keepTimes = true;
+    std::uint32_t m_timesWritten = 0; // kept or not, up to kTimesBeforeJudging
+    std::uint32_t m_timesMetAgain = 0;
     std::vector<KeptTime> m_keptTimes; // made at the second time written
 };
 
