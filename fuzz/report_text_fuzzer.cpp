@@ -332,12 +332,11 @@ void Arbitrary(FuzzedDataProvider& in, const RegionalSettings& settings) {
         const std::size_t head = invalid ? invalidHead.size() : missingHead.size();
         const std::size_t tail = invalid ? invalidTail.size() : missingTail.size();
         FUZZ_CHECK(error.size() >= head + tail + 1);
-        // The directive, cut to 31 UTF-8 characters (bytes other than 0x80 to 0xBF).
-        const std::string_view shown =
-            std::string_view(error).substr(head, error.size() - head - tail);
-        FUZZ_CHECK(std::count_if(shown.begin(), shown.end(), [](char c) {
-                       return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-                   }) <= 31);
+        const std::string_view directive(error.data() + head, error.size() - head - tail);
+        const auto characters = std::count_if(directive.begin(), directive.end(), [](char c) {
+            return (static_cast<unsigned char>(c) & 0xC0U) != 0x80U;
+        });
+        FUZZ_CHECK(characters <= 31);   // the directive, cut to 31 characters, never inside one
         FUZZ_CHECK(error[head] == '%'); // from its "%" on
         FUZZ_CHECK(pattern.find(error.substr(head, error.size() - head - tail)) !=
                    std::string::npos);
