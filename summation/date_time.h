@@ -3,6 +3,7 @@
 // calendar, Unix time stamps, and pictures such as "m/d/yy" and "h:mm:ss AMPM".
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,24 +25,84 @@ struct CivilDate {
     bool operator==(const CivilDate&) const = default;
 };
 
-// The day number (days since 1899-12-30) of a proleptic Gregorian date, and back.
-std::int64_t DaysFromCivil(std::int64_t year, unsigned month, unsigned day) noexcept;
-CivilDate CivilFromDays(std::int64_t days) noexcept;
+// The day number (days since 1899-12-30) of a proleptic Gregorian date.
+// Preconditions: month 1 to 12, day 1 to 31, |year| below 2^40 (no overflow inside).
+constexpr std::int64_t DaysFromCivil(std::int64_t year, unsigned month, unsigned day) noexcept {
+    // Years start on 1 March, so the leap day is the last day of its year.
+    const std::int64_t y = month <= 2 ? year - 1 : year;
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400; // 400-year cycles
+    const auto yoe = static_cast<unsigned>(y - era * 400); // [0, 399]
+    const unsigned doy = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1; // [0, 365]
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy; // [0, 146096]
+    // 0000-03-01 is day -693899 after 1899-12-30.
+    return era * 146097 + static_cast<std::int64_t>(doe) - 693899;
+}
 
-// The TDateTime of midnight of a date from 0001-01-01 to 9999-12-31; throws DateEncodeError
-// for anything else.
+// The proleptic Gregorian date of a day number; defined for every 64-bit day number.
+constexpr CivilDate CivilFromDays(std::int64_t days) noexcept {
+    // Split into whole 400-year cycles first, so shifting the origin to 0000-03-01 cannot
+    // overflow: days = q * 146097 + r.
+    std::int64_t q = days / 146097;
+    std::int64_t r = days % 146097; // (-146097, 146097)
+    if (r < 0) {
+        r += 146097; // [0, 146096]
+        --q;
+    }
+    // 1899-12-30 is 693899 days after 0000-03-01, which is 4 cycles and 109511 days.
+    std::int64_t era = q + 4;                     // |era| below 2^47
+    auto doe = static_cast<unsigned>(r + 109511); // [109511, 255607]
+    if (doe >= 146097) {
+        doe -= 146097; // [0, 146096]
+        ++era;
+    }
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365; // [0, 399]
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);               // [0, 365]
+    const unsigned mp = (5 * doy + 2) / 153;                                    // [0, 11]
+    const unsigned day = doy - (153 * mp + 2) / 5 + 1;                          // [1, 31]
+    const unsigned month = mp < 10 ? mp + 3 : mp - 9;                           // [1, 12]
+    const std::int64_t year = era * 400 + static_cast<std::int64_t>(yoe) + (month <= 2 ? 1 : 0);
+    return {year, month, day};
+}
+
+static_assert(DaysFromCivil(1899, 12, 30) == 0);
+static_assert(DaysFromCivil(1970, 1, 1) == 25569);
+static_assert(CivilFromDays(25569) == CivilDate{1970, 1, 1});
+static_assert(DaysFromCivil(1, 1, 1) == -693593);
+static_assert(DaysFromCivil(9999, 12, 31) == 2958465);
+
+// The TDateTime of midnight of a date from 0001-01-01 to 9999-12-31.
+// Throws DateEncodeError for any other year, a month outside 1 to 12 or a day the month lacks.
 TDateTime EncodeDate(int year, int month, int day);
 
-// 25569 + t / 86400, rounded as extended arithmetic rounds it, then to the nearest double.
-// The same result on every conforming compiler.
+// 25569 + t / 86400, with the quotient and the sum each rounded to a 64-bit significand
+// (to nearest, ties to even), then the sum rounded to the nearest double. Computed in
+// integers, so every conforming compiler gives the same result. Always positive.
 TDateTime UnixToDateTime(std::int32_t unixTime) noexcept;
 
-// `value` written with `picture`, rounded to the millisecond first.
+// A TDateTime taken apart for writing, after rounding it to the millisecond.
+struct DateTimeParts {
+    std::int64_t dayNumber; // days since 1899-12-30; 0 is a Saturday
+    CivilDate date;
+    unsigned weekday; // 0 Sunday to 6 Saturday
+    unsigned hour, minute, second, millisecond;
+
+    bool operator==(const DateTimeParts&) const = default;
+};
+
+// Splits `value`: milliseconds are |value| x 86400000 to the nearest (ties to even); a negative
+// value is the day before 1899-12-30 that its whole part names, with the time of day taken from
+// the magnitude of its fraction. Nothing for NaN, infinities and anything that does not fall
+// between 0001-01-01 00:00:00.000 and 9999-12-31 23:59:59.999.
+std::optional<DateTimeParts> SplitDateTime(TDateTime value) noexcept;
+
+// `value` written with `picture` (tokens such as yyyy, mm, dd, hh, nn, ss, zzz, ampm; "/" and
+// ":" write the regional date and time marks). Empty when SplitDateTime gives nothing.
 std::string FormatDateTime(std::string_view picture, TDateTime value,
                            const RegionalSettings& settings);
 
-// The date in DatePicture, then a space and TimePicture unless the time is exactly midnight;
-// at most 256 characters.
+// The date in DatePicture, then a space and TimePicture unless hours, minutes and seconds are
+// all zero; at most 256 characters (UTF-8 code points, never cut inside one). Empty when
+// SplitDateTime gives nothing.
 std::string DateTimeText(TDateTime value, const RegionalSettings& settings);
 
 // As above, with the process-wide regional settings.

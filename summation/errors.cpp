@@ -9,8 +9,16 @@ namespace {
 // Longer directives are cut, so a runaway width in a pattern cannot flood the error box.
 constexpr std::size_t kDirectiveShown = 31;
 
+// The directive's first 31 characters, counted as UTF-8 code points so the cut never splits one.
 std::string Quoted(std::string_view directive) {
-    return "'" + std::string(directive.substr(0, kDirectiveShown)) + "'";
+    std::size_t end = 0;
+    for (std::size_t characters = 0; end < directive.size(); ++end) {
+        const auto byte = static_cast<unsigned char>(directive[end]);
+        const bool startsCharacter = (byte & 0xC0U) != 0x80U;
+        if (startsCharacter && characters++ == kDirectiveShown)
+            break;
+    }
+    return "'" + std::string(directive.substr(0, end)) + "'";
 }
 
 } // namespace
@@ -32,7 +40,9 @@ void ThrowFormatNoArgument(std::string_view directive) {
     throw FormatError("No argument for format " + Quoted(directive));
 }
 
-void ThrowDateEncode() { throw DateEncodeError("Invalid argument to date encode"); }
+void ThrowDateEncode() {
+    throw DateEncodeError("Invalid argument to date encode");
+}
 
 void ThrowFileError(FileFault fault, int platformCode) {
     switch (fault) {

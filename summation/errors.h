@@ -3,6 +3,7 @@
 // window's error box (or the command line) shows; each kind is thrown from one helper below,
 // so each message is built in one place. Nothing in the core catches them.
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -20,9 +21,15 @@ private:
     int m_code;
 };
 
-// A field's text is not an integer that the conversion accepts.
+// A field's text is not an integer that the conversion accepts. The text may hold a byte 0, where
+// what() stops; Message() is the whole message.
 struct InvalidNumberError : std::runtime_error {
-    using std::runtime_error::runtime_error;
+    explicit InvalidNumberError(const std::string& message)
+        : std::runtime_error(message), m_message(std::make_shared<const std::string>(message)) {}
+    const std::string& Message() const noexcept { return *m_message; }
+
+private:
+    std::shared_ptr<const std::string> m_message; // shared, so copying the error cannot throw
 };
 
 // A report pattern and its arguments do not agree.

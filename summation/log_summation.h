@@ -17,10 +17,9 @@ public:
     virtual void Append(std::string_view line) = 0;
 };
 
-// Reads the log file at `path` and appends the report of the entries whose time lies from
+// Reads the log file at `path` (UTF-8) and appends the report of the entries whose time lies from
 // `startDate` to `endDate`, both included. Throws FileError or InvalidNumberError, which end the
 // run; the lines appended before stay, and the file is closed.
-void ParseLogFile(const std::string& path, TDateTime startDate, TDateTime endDate,
-                  ReportLog& log);
+void ParseLogFile(const std::string& path, TDateTime startDate, TDateTime endDate, ReportLog& log);
 
 } // namespace rodozez

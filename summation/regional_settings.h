@@ -3,6 +3,7 @@
 // One process-wide record; only LoadRegionalSettings writes it. Texts are UTF-8.
 
 #include <array>
+#include <iosfwd>
 #include <optional>
 #include <string>
 
@@ -21,15 +22,18 @@ struct RegionalSettings {
     std::string TimePicture = "h:mm:ss AMPM"; // built from the three flags, never read
     std::array<std::string, 12> MonthAbbrevs = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    std::array<std::string, 12> MonthNames = {"January", "February", "March",     "April",
-                                              "May",     "June",     "July",      "August",
-                                              "September", "October", "November", "December"};
+    std::array<std::string, 12> MonthNames = {"January",   "February", "March",    "April",
+                                              "May",       "June",     "July",     "August",
+                                              "September", "October",  "November", "December"};
     std::array<std::string, 7> DayAbbrevs = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     std::array<std::string, 7> DayNames = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                            "Thursday", "Friday", "Saturday"};
 
     bool operator==(const RegionalSettings&) const = default;
 };
+
+// Writes every field of `settings` on one line, so a failed comparison shows which differs.
+void PrintTo(const RegionalSettings& settings, std::ostream* os);
 
 // The items a platform is asked for. Names take an index: months 1 to 12, days 0 (Sunday) to 6.
 enum class RegionalItem {

@@ -23,7 +23,7 @@ struct ExtendedFloat {
 
     // The integer's exact value; the most negative 64-bit value included.
     static ExtendedFloat FromInt64(std::int64_t value) noexcept;
-    // The double's exact value (finite doubles only).
+    // The double's exact value (finite doubles only; an infinity or NaN gives 0).
     static ExtendedFloat FromDouble(double value) noexcept;
     // This value divided by 2^power, exactly.
     ExtendedFloat DividedByPowerOfTwo(int power) const noexcept {
@@ -36,7 +36,9 @@ using ReportArg = std::variant<std::int32_t, std::int64_t, std::string_view, Ext
 
 // The pattern with every directive ("%", optional "-", width, ".precision", type letter d, s or
 // f in either case) replaced by the next argument's text, and "%%" by "%". Decimal fractions use
-// settings.DecimalMark. Throws FormatError for a directive its argument does not fit or that has
+// settings.DecimalMark; "%f" without a precision has 2 decimals; widths count UTF-8 characters.
+// Throws FormatError for a directive that is malformed (a width or precision above 4096
+// included), that its argument does not fit (a float of 2^16384 or more included) or that has
 // no argument left.
 std::string FormatReportText(std::string_view pattern, std::span<const ReportArg> args,
                              const RegionalSettings& settings);

@@ -1,3 +1,451 @@
+#include "date_time.h"
+
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-TEST(Placeholder, Builds) { SUCCEED(); }
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "errors.h"
+#include "regional_settings.h"
+
+namespace rodozez {
+namespace {
+
+constexpr std::int64_t kEpochSeconds = 2209161600; // 1899-12-30 to 1970-01-01
+
+RegionalSettings DayMonthYear() {
+    RegionalSettings settings;
+    settings.DatePicture = "dd.MM.yyyy";
+    settings.DateMark = ".";
+    settings.TimeMark = ":";
+    settings.HourLeadingZero = true;
+    settings.TwentyFourHour = true;
+    settings.TimePicture = "hh:mm:ss";
+    return settings;
+}
+
+RegionalSettings MonthDayYear() {
+    RegionalSettings settings;
+    settings.DatePicture = "M/d/yyyy";
+    settings.DateMark = "/";
+    settings.TimeMark = ":";
+    settings.HourLeadingZero = false;
+    settings.TwentyFourHour = false;
+    settings.MarkerBeforeTime = false;
+    settings.AmText = "AM";
+    settings.PmText = "PM";
+    settings.TimePicture = "h:mm:ss AMPM";
+    return settings;
+}
+
+// A date and time of day, built without UnixToDateTime.
+TDateTime At(int year, int month, int day, int hour, int minute, int second, int ms = 0) {
+    const double msOfDay = ((hour * 60.0 + minute) * 60.0 + second) * 1000.0 + ms;
+    return EncodeDate(year, month, day) + msOfDay / 86400000.0;
+}
+
+// ---- Calendar -----------------------------------------------------------------------------
+
+bool IsLeap(std::int64_t y) {
+    return y % 4 == 0 && (y % 100 != 0 || y % 400 == 0);
+}
+
+unsigned MonthLength(std::int64_t y, unsigned m) {
+    constexpr unsigned kLength[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return kLength[m - 1] + (m == 2 && IsLeap(y) ? 1 : 0);
+}
+
+TEST(Calendar, EveryDayOfSixteenThousandYearsRoundTrips) {
+    std::int64_t expected = DaysFromCivil(-4000, 1, 1);
+    for (std::int64_t y = -4000; y <= 12000; ++y) {
+        unsigned dayOfYear = 0;
+        for (unsigned m = 1; m <= 12; ++m) {
+            for (unsigned d = 1; d <= MonthLength(y, m); ++d) {
+                ++dayOfYear;
+                const std::int64_t days = DaysFromCivil(y, m, d);
+                ASSERT_EQ(days, expected) << y << '-' << m << '-' << d;
+                ASSERT_EQ(CivilFromDays(days), (CivilDate{y, m, d})) << days;
+                if (y >= 1 && y <= 9999) {
+                    // The day-number rule as the date encoder states it.
+                    const std::int64_t p = y - 1;
+                    ASSERT_EQ(days, p * 365 + p / 4 - p / 100 + p / 400 + dayOfYear - 693594)
+                        << y << '-' << m << '-' << d;
+                }
+                ++expected;
+            }
+        }
+    }
+}
+
+TEST(Calendar, CivilFromDaysHandlesEverySixtyFourBitDayNumber) {
+    constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    for (std::int64_t days : {kMin, kMin + 1, kMax - 1, kMax}) {
+        SCOPED_TRACE(days);
+        const CivilDate date = CivilFromDays(days);
+        EXPECT_GE(date.month, 1u);
+        EXPECT_LE(date.month, 12u);
+        EXPECT_GE(date.day, 1u);
+        EXPECT_LE(date.day, 31u);
+    }
+    // Consecutive extreme days still follow each other.
+    EXPECT_EQ(CivilFromDays(kMax - 1).day + 1, CivilFromDays(kMax).day);
+}
+
+// ---- EncodeDate ---------------------------------------------------------------------------
+
+TEST(EncodeDate, GivesTheDayNumberOfTheDate) {
+    struct Case {
+        int y, m, d;
+        TDateTime want;
+    };
+    constexpr Case kCases[] = {
+        {1899, 12, 30, 0},    {1970, 1, 1, 25569},    {1, 1, 1, -693593}, {9999, 12, 31, 2958465},
+        {2000, 2, 29, 36585}, {1600, 2, 29, -109512}, {1899, 12, 29, -1},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << c.y << '-' << c.m << '-' << c.d);
+        EXPECT_EQ(EncodeDate(c.y, c.m, c.d), c.want);
+    }
+}
+
+TEST(EncodeDate, RefusesDatesOutsideTheCalendar) {
+    struct Case {
+        int y, m, d;
+    };
+    constexpr int kMin = std::numeric_limits<int>::min();
+    constexpr int kMax = std::numeric_limits<int>::max();
+    constexpr Case kCases[] = {
+        {0, 12, 31},     {10000, 1, 1},   {2001, 2, 29},   {1900, 2, 29},
+        {2001, 4, 31},   {2001, 0, 1},    {2001, 13, 1},   {2001, 1, 0},
+        {2001, 1, 32},   {-1, 1, 1},      {kMin, 1, 1},    {kMax, 1, 1},
+        {2001, kMin, 1}, {2001, kMax, 1}, {2001, 1, kMin}, {2001, 1, kMax},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << c.y << '-' << c.m << '-' << c.d);
+        EXPECT_THAT([&] { (void)EncodeDate(c.y, c.m, c.d); },
+                    testing::ThrowsMessage<DateEncodeError>(
+                        testing::StrEq("Invalid argument to date encode")));
+    }
+}
+
+// ---- UnixToDateTime -----------------------------------------------------------------------
+
+TEST(UnixToDateTime, GivesTheExtendedArithmeticResult) {
+    struct Case {
+        std::int32_t stamp;
+        TDateTime want;
+    };
+    // Written in hexadecimal so that no decimal conversion stands between the test and the bits.
+    constexpr Case kCases[] = {
+        {0, 0x1.8f84p+14},
+        {86400, 0x1.8f88p+14},
+        {-86400, 0x1.8f8p+14},
+        {1, 0x1.8f84000308b91p+14},
+        {-1, 0x1.8f83fffcf746fp+14},
+        {1000000000, 0x1.222e25ed097b4p+15},
+        {std::numeric_limits<std::int32_t>::min(), 0x1.64eebe635dad5p+9},
+        {std::numeric_limits<std::int32_t>::max(), 0x1.89f04504ee2ccp+15},
+        // Plain double arithmetic gives ...bf2p+9 here.
+        {-2147483646, 0x1.64eebf258bf26p+9},
+        // A single rounding of the exact value gives ...085p+9 here.
+        {-2147483408, 0x1.64ef19690e086p+9},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.stamp);
+        EXPECT_EQ(UnixToDateTime(c.stamp), c.want);
+    }
+}
+
+TEST(UnixToDateTime, MatchesLongDoubleWhereItHasSixtyFourBits) {
+    if (std::numeric_limits<long double>::digits != 64)
+        GTEST_SKIP() << "long double has no 64-bit significand here";
+    auto extended = [](std::int32_t t) {
+        return static_cast<double>(25569.0L + static_cast<long double>(t) / 86400.0L);
+    };
+    std::vector<std::int32_t> stamps = {
+        std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::min() + 1,
+        std::numeric_limits<std::int32_t>::max() - 1, std::numeric_limits<std::int32_t>::max()};
+    for (std::int32_t t = -100000; t <= 100000; ++t)
+        stamps.push_back(t);
+    std::mt19937 random(20010909);
+    std::uniform_int_distribution<std::int32_t> anyStamp(std::numeric_limits<std::int32_t>::min(),
+                                                         std::numeric_limits<std::int32_t>::max());
+    for (int i = 0; i < 4000000; ++i)
+        stamps.push_back(anyStamp(random));
+    int mismatches = 0;
+    for (std::int32_t t : stamps) {
+        if (UnixToDateTime(t) != extended(t) && ++mismatches <= 10)
+            ADD_FAILURE() << t << ": " << UnixToDateTime(t) << " != " << extended(t);
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+TEST(UnixToDateTime, SplitsBackToTheStampsExactSecond) {
+    std::vector<std::int64_t> stamps = {std::numeric_limits<std::int32_t>::min(),
+                                        std::numeric_limits<std::int32_t>::max()};
+    for (std::int64_t t = std::numeric_limits<std::int32_t>::min(); t <= INT32_MAX; t += 997)
+        stamps.push_back(t);
+    int mismatches = 0;
+    for (std::int64_t t : stamps) {
+        const TDateTime value = UnixToDateTime(static_cast<std::int32_t>(t));
+        const std::optional<DateTimeParts> parts = SplitDateTime(value);
+        ASSERT_TRUE(parts.has_value()) << t;
+        const std::int64_t seconds =
+            parts->dayNumber * 86400 + parts->hour * 3600 + parts->minute * 60 + parts->second;
+        if ((seconds != t + kEpochSeconds || parts->millisecond != 0 || value <= 0) &&
+            ++mismatches <= 10)
+            ADD_FAILURE() << t << " splits to " << seconds - kEpochSeconds << " s and "
+                          << parts->millisecond << " ms";
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+// ---- SplitDateTime ------------------------------------------------------------------------
+
+TEST(SplitDateTime, RoundsTheExactProductToTheMillisecond) {
+    // 0x1.a955e831c2a52p+14 days is 2351935591400.5000005 ms; a double product rounds that to
+    // exactly ...400.5 first, and then to the even ...400.
+    const std::optional<DateTimeParts> parts = SplitDateTime(0x1.a955e831c2a52p+14);
+    ASSERT_TRUE(parts.has_value());
+    EXPECT_EQ(*parts, (DateTimeParts{27221, {1974, 7, 11}, 4, 11, 26, 31, 401}));
+}
+
+TEST(SplitDateTime, TakesANegativeValueAsTheDayOfItsWholePart) {
+    struct Case {
+        TDateTime value;
+        DateTimeParts want;
+    };
+    const Case kCases[] = {
+        {0, {0, {1899, 12, 30}, 6, 0, 0, 0, 0}},
+        {-0.0, {0, {1899, 12, 30}, 6, 0, 0, 0, 0}},
+        {-0.5, {0, {1899, 12, 30}, 6, 12, 0, 0, 0}},
+        {-1.25, {-1, {1899, 12, 29}, 5, 6, 0, 0, 0}},
+        {-693593.5, {-693593, {1, 1, 1}, 1, 12, 0, 0, 0}},
+        {std::numeric_limits<double>::denorm_min(), {0, {1899, 12, 30}, 6, 0, 0, 0, 0}},
+        {2958465.9999999, {2958465, {9999, 12, 31}, 5, 23, 59, 59, 991}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(SplitDateTime(c.value), c.want);
+    }
+}
+
+TEST(SplitDateTime, GivesNothingOutsideTheYearsOneToNineThousandNineHundredNinetyNine) {
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    const double kValues[] = {
+        std::numeric_limits<double>::quiet_NaN(),
+        -std::numeric_limits<double>::quiet_NaN(),
+        kInf,
+        -kInf,
+        std::numeric_limits<double>::max(),
+        std::numeric_limits<double>::lowest(),
+        1e300,
+        -1e19,
+        2958466.0,
+        std::nextafter(2958466.0, 0.0), // rounds up to 10000-01-01 00:00
+        -693594.0,
+        -693593.9999999999,
+    };
+    for (double value : kValues) {
+        SCOPED_TRACE(testing::Message() << value);
+        EXPECT_EQ(SplitDateTime(value), std::nullopt);
+        EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss", value, RegionalSettings{}), "");
+        EXPECT_EQ(DateTimeText(value, RegionalSettings{}), "");
+    }
+}
+
+// ---- Pictures -----------------------------------------------------------------------------
+
+struct PictureCase {
+    std::string_view picture;
+    std::string_view want;
+};
+
+// Sunday 2004-03-07 16:05:09.042: month, minute, hour and day all differ, so a token that
+// takes the wrong one shows.
+class Picture : public testing::Test {
+protected:
+    Picture() {
+        m_settings.DateMark = "-";
+        m_settings.TimeMark = ".";
+        m_settings.AmText = "AM";
+        m_settings.PmText = "PM";
+    }
+    void Check(const PictureCase& c, TDateTime value) const {
+        SCOPED_TRACE(c.picture);
+        EXPECT_EQ(FormatDateTime(c.picture, value, m_settings), c.want);
+    }
+    RegionalSettings m_settings;
+    const TDateTime m_value = At(2004, 3, 7, 16, 5, 9, 42);
+};
+
+// clang-format off
+constexpr PictureCase kDateTokens[] = {
+    {"yyyy/mm/dd",                 "2004-03-07"},
+    {"y yy yyy yyyyy",             "04 04 2004 2004"},
+    {"m mm mmm mmmm mmmmm",        "3 03 Mar March March"},
+    {"M MM Mm",                    "3 03 33"},
+    {"d dd ddd dddd",              "7 07 Sun Sunday"},
+    {"[ddddd][dddddd]",            "[][]"},
+    {"aaaa aaa AaA aaaaa",         "Sunday Sun Sun Sundaya"},
+    {"a b x A",                    "a b x A"},
+    {"[t][tt][c][cc][g][ee]",      "[][][ ][ ][][]"},
+    {"'yyyy' \"mm\" yyyy",         "yyyy mm 2004"},
+    {"yyyy 'mm",                   "2004 mm"},
+    {"yyyy \"mm' dd",              "2004 mm' dd"},
+    {"'it''s'",                    "its"},
+    {"d. m. \xC3\xA9 #",           "7. 3. \xC3\xA9 #"},
+    {"",                           ""},
+};
+
+constexpr PictureCase kTimeTokens[] = {
+    {"h:m",                        "16.5"},
+    {"hh/mm",                      "16-05"},
+    {"h 'x' mm",                   "16 x 05"},
+    {"h dd m",                     "16 07 3"},
+    {"h m m",                      "16 5 3"},
+    {"hhh nnn n sss s",            "16 05 5 09 9"},
+    {"z zz zzz zzzz",              "42 42 042 042"},
+    {"h ampm",                     "4 PM"},
+    {"h AmPm",                     "4 PM"},
+    {"h am/pm",                    "4 pm"},
+    {"h Am/pM",                    "4 pM"},
+    {"h a/p",                      "4 p"},
+    {"h A/P",                      "4 P"},
+    {"ampm h",                     "PM 4"},
+    {"a/p h",                      "p 4"},
+    {"h 'ampm'",                   "16 ampm"},
+    {"h 'x",                       "16 x"},
+    {"h aaa ampm",                 "16 Sun PM"},
+    {"h h ampm",                   "16 4 PM"},
+    {"h ampm hh",                  "4 PM 04"},
+    {"h xa/p",                     "4 xp"},
+};
+// clang-format on
+
+TEST_F(Picture, WritesDateTokens) {
+    for (const PictureCase& c : kDateTokens)
+        Check(c, m_value);
+}
+
+TEST_F(Picture, WritesTimeTokensAndTheTwelveHourClock) {
+    for (const PictureCase& c : kTimeTokens)
+        Check(c, m_value);
+}
+
+TEST_F(Picture, TwelveHourClockMapsMidnightAndNoon) {
+    // clang-format off
+    const struct { TDateTime value; std::string_view want; } kCases[] = {
+        {At(2004, 3, 7, 0, 1, 0),   "00 12 AM"},
+        {At(2004, 3, 7, 11, 59, 0), "11 11 AM"},
+        {At(2004, 3, 7, 12, 0, 0),  "12 12 PM"},
+        {At(2004, 3, 7, 13, 0, 0),  "13 1 PM"},
+        {At(2004, 3, 7, 23, 0, 0),  "23 11 PM"},
+    };
+    // clang-format on
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.want);
+        EXPECT_EQ(FormatDateTime("hh h ampm", c.value, m_settings), c.want);
+    }
+}
+
+TEST_F(Picture, WritesTheRegionalNamesAndMarks) {
+    m_settings.MonthNames[2] = "b\xC5\x99"
+                               "ezen";
+    m_settings.DayAbbrevs[0] = "ne";
+    m_settings.DateMark = "\xE2\x80\xA4";
+    Check({"mmmm/ddd", "b\xC5\x99"
+                       "ezen\xE2\x80\xA4"
+                       "ne"},
+          m_value);
+}
+
+// ---- DateTimeText -------------------------------------------------------------------------
+
+TEST(DateTimeText, WritesEntryTimesUnderThreeSettings) {
+    struct Case {
+        std::int32_t stamp;
+        std::string_view dayMonthYear, monthDayYear, defaults;
+    };
+    constexpr Case kCases[] = {
+        {1000000000, "09.09.2001 01:46:40", "9/9/2001 1:46:40 AM", "9/9/01 1:46:40 am"},
+        {1000080000, "10.09.2001", "9/10/2001", "9/10/01"},
+        {0, "01.01.1970", "1/1/1970", "1/1/70"},
+        {std::numeric_limits<std::int32_t>::min(), "13.12.1901 20:45:52", "12/13/1901 8:45:52 PM",
+         "12/13/01 8:45:52 pm"},
+        {std::numeric_limits<std::int32_t>::max(), "19.01.2038 03:14:07", "1/19/2038 3:14:07 AM",
+         "1/19/38 3:14:07 am"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.stamp);
+        const TDateTime value = UnixToDateTime(c.stamp);
+        EXPECT_EQ(DateTimeText(value, DayMonthYear()), c.dayMonthYear);
+        EXPECT_EQ(DateTimeText(value, MonthDayYear()), c.monthDayYear);
+        EXPECT_EQ(DateTimeText(value, RegionalSettings{}), c.defaults);
+    }
+}
+
+TEST(DateTimeText, WritesTwelveAndTwentyFourHourTimes) {
+    struct Case {
+        int hour, minute;
+        std::string_view dayMonthYear, monthDayYear;
+    };
+    constexpr Case kCases[] = {
+        {16, 0, "16:00:00", "4:00:00 PM"},
+        {12, 0, "12:00:00", "12:00:00 PM"},
+        {0, 1, "00:01:00", "12:01:00 AM"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.monthDayYear);
+        const TDateTime value = At(2001, 9, 10, c.hour, c.minute, 0);
+        EXPECT_EQ(DateTimeText(value, DayMonthYear()), "10.09.2001 " + std::string(c.dayMonthYear));
+        EXPECT_EQ(DateTimeText(value, MonthDayYear()), "9/10/2001 " + std::string(c.monthDayYear));
+    }
+}
+
+TEST(DateTimeText, LeavesOutATimeOfOnlyMilliseconds) {
+    EXPECT_EQ(DateTimeText(At(2001, 9, 10, 0, 0, 0, 999), DayMonthYear()), "10.09.2001");
+    EXPECT_EQ(DateTimeText(At(2001, 9, 10, 0, 0, 1), DayMonthYear()), "10.09.2001 00:00:01");
+    // Negative values carry the time of day in the magnitude of their fraction.
+    EXPECT_EQ(DateTimeText(-1.25, RegionalSettings{}), "12/29/99 6:00:00 am");
+}
+
+TEST(DateTimeText, KeepsAMarkerInTheDatePictureOutOfTheTime) {
+    RegionalSettings settings;
+    settings.DatePicture = "d/m ampm";
+    settings.TimePicture = "h:nn";
+    EXPECT_EQ(DateTimeText(At(2004, 3, 7, 16, 5, 0), settings), "7/3 pm 16:05");
+}
+
+TEST(DateTimeText, UsesTheProcessWideSettings) {
+    const ScopedRegionalSettings guard(DayMonthYear());
+    EXPECT_EQ(DateTimeText(UnixToDateTime(1000000000)), "09.09.2001 01:46:40");
+}
+
+TEST(DateTimeText, CutsAtTwoHundredFiftySixCodePoints) {
+    RegionalSettings settings;
+    settings.DatePicture = std::string(300, 'x');
+    EXPECT_EQ(DateTimeText(At(2001, 9, 10, 1, 2, 3), settings), std::string(256, 'x'));
+
+    // "září" is 4 code points in 6 bytes; with a space, 5 code points a name. 256 code points are
+    // 51 names and the first letter of the next: counted in bytes, the cut would fall inside one.
+    const std::string september = "z\xC3\xA1\xC5\x99\xC3\xAD";
+    settings.MonthNames[8] = september;
+    settings.DatePicture.clear();
+    for (int i = 0; i < 70; ++i)
+        settings.DatePicture += "mmmm ";
+    std::string want;
+    for (int i = 0; i < 51; ++i)
+        want += september + " ";
+    want += "z";
+    EXPECT_EQ(DateTimeText(At(2001, 9, 10, 1, 2, 3), settings), want);
+}
+
+} // namespace
+} // namespace rodozez

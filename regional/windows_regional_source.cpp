@@ -1,0 +1,75 @@
+// The regional items through the Win32 locale calls; built on Windows only.
+#include "system_regional_settings.h"
+
+#include <windows.h>
+
+#include <QString>
+
+namespace rodozez {
+
+namespace {
+
+// The LCTYPE of an item, or 0 when Windows has none or the index is out of range.
+LCTYPE ItemType(RegionalItem item, int index) {
+    const bool month = index >= 1 && index <= 12;
+    const bool day = index >= 0 && index <= 6;
+    // Windows counts days from Monday (NAME1) to Sunday (NAME7); the index counts from Sunday.
+    const LCTYPE dayOffset = static_cast<LCTYPE>((index + 6) % 7);
+    switch (item) {
+    case RegionalItem::DecimalMark:
+        return LOCALE_SDECIMAL;
+    case RegionalItem::DateMark:
+        return LOCALE_SDATE;
+    case RegionalItem::TimeMark:
+        return LOCALE_STIME;
+    case RegionalItem::ShortDatePicture:
+        return LOCALE_SSHORTDATE;
+    case RegionalItem::AmText:
+        return LOCALE_S1159;
+    case RegionalItem::PmText:
+        return LOCALE_S2359;
+    case RegionalItem::HourLeadingZero:
+        return LOCALE_ITLZERO;
+    case RegionalItem::TwentyFourHour:
+        return LOCALE_ITIME;
+    case RegionalItem::MarkerBeforeTime:
+        return LOCALE_ITIMEMARKPOSN;
+    case RegionalItem::CalendarType:
+        return LOCALE_ICALENDARTYPE;
+    case RegionalItem::PrimaryLanguage:
+        return LOCALE_SISO639LANGNAME;
+    case RegionalItem::MonthAbbrev:
+        return month ? LOCALE_SABBREVMONTHNAME1 + static_cast<LCTYPE>(index - 1) : 0;
+    case RegionalItem::MonthName:
+        return month ? LOCALE_SMONTHNAME1 + static_cast<LCTYPE>(index - 1) : 0;
+    case RegionalItem::DayAbbrev:
+        return day ? LOCALE_SABBREVDAYNAME1 + dayOffset : 0;
+    case RegionalItem::DayName:
+        return day ? LOCALE_SDAYNAME1 + dayOffset : 0;
+    }
+    return 0;
+}
+
+} // namespace
+
+WindowsRegionalSource::WindowsRegionalSource() : m_locale(GetThreadLocale()) {}
+
+std::optional<std::string> WindowsRegionalSource::Item(RegionalItem item, int index) const {
+    const LCTYPE type = ItemType(item, index);
+    if (type == 0)
+        return std::nullopt;
+    wchar_t text[256];
+    const int length = GetLocaleInfoW(m_locale, type, text, 256); // with the terminator
+    if (length <= 0)
+        return std::nullopt;
+    return QString::fromWCharArray(text, length - 1).toStdString();
+}
+
+// The thread may still hold the locale of before a settings change; the user's default is
+// what the user has just chosen.
+void LoadRegionalSettings() {
+    SetThreadLocale(LOCALE_USER_DEFAULT);
+    LoadRegionalSettings(WindowsRegionalSource());
+}
+
+} // namespace rodozez
