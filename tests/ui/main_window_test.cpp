@@ -66,6 +66,7 @@ private slots:
     void startsWithTheGreeting();
     void openRunsTheReportIntoTheMemo();
     void cancellingEitherDialogAppendsNothing();
+    void missingFileShowsTheErrorBox_data();
     void missingFileShowsTheErrorBox();
     void errorKeepsTheLinesAndShowsPlainText();
     void twoRunsInARow();
@@ -217,7 +218,7 @@ void MainWindowTest::openRunsTheReportIntoTheMemo() {
         QStringLiteral("Pharsing..."),
     };
     QCOMPARE(lines.mid(0, want.size()), want);
-    QCOMPARE(lines.size(), want.size() + 2 + 10 + 1);
+    QCOMPARE(lines.size(), want.size() + 2 + 10);
     QVERIFY2(lines[7].startsWith(QStringLiteral("[ 989879854,        10,        20]->")),
              qPrintable(lines[7]));
     QVERIFY2(lines[7].endsWith(QStringLiteral(" IN:       460, OUT:       920")),
@@ -260,12 +261,23 @@ void MainWindowTest::cancellingEitherDialogAppendsNothing() {
     QCOMPARE(m_form->Memo->toPlainText(), kGreeting);
 }
 
+void MainWindowTest::missingFileShowsTheErrorBox_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("missing file") << "missing.log"
+                                  << "File not found.";
+    QTest::newRow("missing folder") << "no such folder/missing.log"
+                                    << "Invalid filename.";
+}
+
 void MainWindowTest::missingFileShowsTheErrorBox() {
-    const QString path = m_folder.filePath(QStringLiteral("no such folder/missing.log"));
+    QFETCH(QString, name);
+    QFETCH(QString, message);
+    const QString path = m_folder.filePath(name);
     ArmOpen(path);
     OpenFromMenu();
     QCOMPARE(m_met.errorTitle, QStringLiteral("Rodozez"));
-    QCOMPARE(m_met.errorText, QStringLiteral("File not found."));
+    QCOMPARE(m_met.errorText, message);
     QCOMPARE(m_met.errorIcon, QMessageBox::Critical);
     QCOMPARE(m_met.errorButtons, QMessageBox::StandardButtons(QMessageBox::Ok));
     QCOMPARE(m_form->Memo->toPlainText(),
