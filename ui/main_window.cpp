@@ -1,9 +1,9 @@
 #include "main_window.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFileDialog>
 #include <QFontDatabase>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -93,8 +93,7 @@ TForm1::TForm1(QString applicationTitle, QWidget* parent)
       m_title(std::move(applicationTitle)),
       m_run([](const std::string& path, TDateTime startDate, TDateTime endDate, ReportLog& log) {
           ParseLogFile(path, startDate, endDate, log);
-      }),
-      m_startFolder(QDir::currentPath()) {
+      }) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Rodozez Ver 1.0"));
 
@@ -150,11 +149,12 @@ void TForm1::Exit1Click() {
 bool TForm1::ChooseFile() {
     // A cancelled use changes nothing: the dialog opens with the last confirmed choice.
     OpenDialog->selectNameFilter(m_chosenFilter);
-    if (m_chosenPath.isEmpty()) {
-        OpenDialog->setDirectory(m_startFolder);
-        OpenDialog->selectFile(QString());
-    } else {
+    if (!m_chosenPath.isEmpty()) {
         OpenDialog->selectFile(m_chosenPath);
+    } else if (auto* name = OpenDialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+        // Nothing chosen yet: a name typed and abandoned goes. selectFile() cannot empty the
+        // box, so the box of Qt's own dialog is emptied directly.
+        name->clear();
     }
     if (OpenDialog->exec() != QDialog::Accepted)
         return false;

@@ -76,7 +76,6 @@ private:
     std::unique_ptr<MemoLog> m_log;
     QString m_chosenPath;
     QString m_chosenFilter;
-    QString m_startFolder;
     bool m_shownBefore = false;
 };
 

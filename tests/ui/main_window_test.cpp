@@ -1,5 +1,6 @@
 // The main window driven as a user drives it: Log > Open, the file dialog, the date range
 // dialog, the report in the memo and the error box.
+#include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QMenu>
@@ -72,6 +73,7 @@ private slots:
     void twoRunsInARow();
     void firstOpenPassesTheStoredRangeAndThePath();
     void openDialogIsPlacedAThirdDown();
+    void openDialogOffersTheLastConfirmedChoice();
     void localeChangeReloadsRegionalSettings();
     void exitClosesTheWindow();
 
@@ -368,6 +370,62 @@ void MainWindowTest::openDialogIsPlacedAThirdDown() {
     });
     m_form->Open1->trigger();
     QCOMPARE(place, want);
+}
+
+void MainWindowTest::openDialogOffersTheLastConfirmedChoice() {
+    int runs = 0;
+    m_form->SetRunFunction([&](const std::string&, TDateTime, TDateTime, ReportLog&) { ++runs; });
+    struct Offer {
+        QString filter;
+        QString name;
+    };
+    // Shows the dialog, notes what it offers, then lets `answer` act on it.
+    auto use = [this](std::function<void(QFileDialog*)> answer) {
+        auto offer = std::make_shared<Offer>();
+        WhenModalShows([offer, answer](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            if (!dialog)
+                return;
+            offer->filter = dialog->selectedNameFilter();
+            offer->name = dialog->findChild<QLineEdit*>("fileNameEdit")->text();
+            answer(dialog);
+        });
+        m_form->Open1->trigger();
+        return *offer;
+    };
+    auto chooseAnyFile = [](QFileDialog* dialog) {
+        QTest::keyClick(dialog->findChild<QComboBox*>("fileTypeCombo"), Qt::Key_Down);
+    };
+    auto cancel = [](QFileDialog* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); };
+    const QString path = m_folder.filePath(QStringLiteral("chosen.txt"));
+
+    // A cancelled use, with another filter and a name typed, changes nothing.
+    Offer first = use([&](QFileDialog* dialog) {
+        chooseAnyFile(dialog);
+        QTest::keyClicks(dialog->findChild<QLineEdit*>("fileNameEdit"), "abandoned");
+        cancel(dialog);
+    });
+    QCOMPARE(first.filter, QStringLiteral("MRTG log file (*.log)"));
+    QCOMPARE(first.name, QString());
+    Offer second = use([&](QFileDialog* dialog) {
+        chooseAnyFile(dialog);
+        // The date range dialog is closed: the file is still remembered.
+        WhenModalShows([](QWidget* dates) { dates->close(); });
+        TypeFileName(dialog, path);
+    });
+    QCOMPARE(second.filter, QStringLiteral("MRTG log file (*.log)"));
+    QCOMPARE(second.name, QString());
+    Offer third = use([&](QFileDialog* dialog) {
+        QTest::keyClick(dialog->findChild<QComboBox*>("fileTypeCombo"), Qt::Key_Up);
+        QTest::keyClicks(dialog->findChild<QLineEdit*>("fileNameEdit"), "more");
+        cancel(dialog);
+    });
+    QCOMPARE(third.filter, QStringLiteral("Any file (*)"));
+    QCOMPARE(third.name, QStringLiteral("chosen.txt"));
+    Offer fourth = use(cancel);
+    QCOMPARE(fourth.filter, QStringLiteral("Any file (*)"));
+    QCOMPARE(fourth.name, QStringLiteral("chosen.txt"));
+    QCOMPARE(runs, 0);
 }
 
 void MainWindowTest::localeChangeReloadsRegionalSettings() {

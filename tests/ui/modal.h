@@ -2,7 +2,9 @@
 // Answering modal windows in widget tests: exec() blocks, so the answer is armed before the
 // action that opens the window, and given once the window shows.
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -17,7 +19,11 @@ namespace rodozez::test {
 inline void WhenModalShows(std::function<void(QWidget*)> act, int triesLeft = 200) {
     QTimer::singleShot(10, [act = std::move(act), triesLeft]() mutable {
         if (QWidget* modal = QApplication::activeModalWidget()) {
-            // Keys go where the focus is, which the window has only once it is active.
+            // Keys go where the focus is, which the window has only once it is active. A menu
+            // that has just closed may hand activation back to its own window, where a user
+            // would click the dialog.
+            if (!modal->isActiveWindow())
+                modal->activateWindow();
             if (!QTest::qWaitForWindowActive(modal))
                 qWarning("WhenModalShows: the modal window never became active");
             act(modal);
@@ -36,6 +42,10 @@ inline bool TypeFileName(QWidget* fileDialog, const QString& path) {
     edit->selectAll();
     for (const QChar ch : path) // any character, not only those with a key of their own
         QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    // The name box completes what is typed from the folder's files; a suggestion list left
+    // open would take the Return, so it is closed first, as a user would close it.
+    if (QCompleter* completer = edit->completer(); completer && completer->popup()->isVisible())
+        QTest::keyClick(completer->popup(), Qt::Key_Escape);
     QTest::keyClick(edit, Qt::Key_Return);
     return true;
 }
