@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,19 +54,23 @@ public:
 // then the event processing that paints the result.
 void BM_RunIntoMemo(benchmark::State& state) {
     const std::string& path = HundredThousandEntryLog();
+    int lines = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        rodozez::TForm1 form(QStringLiteral("Rodozez"));
-        form.show();
+        auto form = std::make_unique<rodozez::TForm1>(QStringLiteral("Rodozez"));
+        form->show();
         QCoreApplication::processEvents();
-        rodozez::MemoLog log(*form.Memo);
+        rodozez::MemoLog log(*form->Memo);
         state.ResumeTiming();
         rodozez::ParseLogFile(path, kFrom, kTo, log);
+        log.Flush();
         QCoreApplication::processEvents();
         state.PauseTiming();
-        benchmark::DoNotOptimize(form.Memo->blockCount());
-        state.counters["lines"] = form.Memo->blockCount();
+        lines = form->Memo->blockCount();
+        form.reset(); // the program keeps its window; its teardown is not part of a run
+        state.ResumeTiming();
     }
+    state.counters["lines"] = lines;
 }
 BENCHMARK(BM_RunIntoMemo)->Unit(benchmark::kMillisecond);
 

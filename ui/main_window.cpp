@@ -43,6 +43,7 @@ QPlainTextEdit* MakeMemo(QWidget* parent) {
     auto* memo = new QPlainTextEdit(parent);
     memo->setObjectName(QStringLiteral("Memo"));
     memo->setReadOnly(true);
+    memo->setUndoRedoEnabled(false); // nothing to undo in a read-only report, and a line each
     memo->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -78,12 +79,20 @@ QFileDialog* MakeOpenDialog(QWidget* parent) {
 } // namespace
 
 void MemoLog::Append(std::string_view line) {
-    QString text = QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
-    text += u'\n';
+    m_pending += QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
+    m_pending += u'\n';
+    if (m_pending.size() >= kFlushSize)
+        Flush();
+}
+
+void MemoLog::Flush() {
+    if (m_pending.isEmpty())
+        return;
     QTextCursor cursor = m_memo.textCursor();
     cursor.movePosition(QTextCursor::End);
-    cursor.insertText(text);
+    cursor.insertText(m_pending);
     m_memo.setTextCursor(cursor);
+    m_pending.clear();
 }
 
 TForm1::TForm1(QString applicationTitle, QWidget* parent)
@@ -136,8 +145,11 @@ void TForm1::Open1Click() {
     try {
         m_run(std::string(path.constData(), static_cast<std::size_t>(path.size())), startDate,
               endDate, *m_log);
+        m_log->Flush();
     } catch (const std::exception& error) {
         // An exception must not leave a slot that Qt called; this is where a run's errors end.
+        // The lines appended before the error are in the memo when the box shows.
+        m_log->Flush();
         ShowErrorBox(this, m_title, error.what());
     }
 }

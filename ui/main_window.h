@@ -21,14 +21,19 @@ namespace rodozez {
 class TLoadFirstLastDate;
 
 // The report log as the window shows it: each line is added at the very end with a line break
-// after it, and the caret is left at the end.
+// after it, and the caret is left at the end. Lines are gathered and handed to the memo in
+// blocks, as the memo's cost is per insertion rather than per character and nothing can be seen
+// of a run until it returns; Flush() hands over the rest and must follow every run.
 class MemoLog : public ReportLog {
 public:
     explicit MemoLog(QPlainTextEdit& memo) : m_memo(memo) {}
     void Append(std::string_view line) override;
+    void Flush();
 
 private:
+    static constexpr qsizetype kFlushSize = 1 << 16; // characters; about 1,000 entry lines
     QPlainTextEdit& m_memo;
+    QString m_pending;
 };
 
 class TForm1 : public QMainWindow {
