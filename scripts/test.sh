@@ -16,3 +16,8 @@ for preset in dev asan; do
     echo "== $preset tests"
     ctest --preset "$preset" -j "$jobs"
 done
+
+# A short fuzzing pass: every target replays its seed corpus (fixed findings included) and fuzzes
+# for a few seconds, so a crash found later fails here at once.
+echo "== fuzz"
+fuzz/run-fuzzers.sh 5

@@ -140,13 +140,17 @@ template <typename UInt> bool ReadHex(const char*& pos, const char* end, UInt& v
 } // namespace
 
 void SplitFields(std::string_view line, FieldList& fields) {
+    SplitFields(line, fields, std::numeric_limits<std::size_t>::max());
+}
+
+void SplitFields(std::string_view line, FieldList& fields, std::size_t maxFields) {
     fields.Clear();
     line = line.substr(0, line.find('\0')); // nothing after a byte 0 is looked at
     const char* pos = line.data();
     const char* const end = pos + line.size();
 
     pos = SkipBlanks(pos, end);
-    while (pos != end) {
+    while (pos != end && fields.Size() < maxFields) {
         std::string& field = fields.AppendField(); // reuses the storage of an earlier line's field
         if (*pos == '"') {
             pos = ReadQuotedField(pos + 1, end, field);

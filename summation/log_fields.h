@@ -42,6 +42,10 @@ private:
 // ends a field, a double quote opening a field quotes it, and a byte 0 ends the line. Never fails.
 void SplitFields(std::string_view line, FieldList& fields);
 
+// As above, but stops once `maxFields` fields are in the list: the first fields are those of the
+// whole split. A run needs only four, and a line of millions of fields then costs no memory.
+void SplitFields(std::string_view line, FieldList& fields, std::size_t maxFields);
+
 // Reads `text` as a signed 32-bit integer: spaces, then decimal with an optional sign, or
 // hexadecimal after "$", "x", "X", "0x" or "0X" (its bit pattern). Throws InvalidNumberError.
 std::int32_t ParseInt32(std::string_view text);

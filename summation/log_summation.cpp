@@ -88,7 +88,9 @@ void ParseLogFile(const std::string& path, TDateTime startDate, TDateTime endDat
         std::int32_t prevTime = 0; // the time stamp of the last entry read, counted or not
         std::string_view line;
         while (file.ReadLine(line)) {
-            SplitFields(line, fields);
+            // Fields 3 and later are never read, and a line of millions of them (a log whose
+            // breaks were lost) would otherwise all be held at once.
+            SplitFields(line, fields, 4);
             if (fields.Size() <= 3)
                 continue; // MRTG's first line, or an empty one
             const std::int32_t previousTime = prevTime;
