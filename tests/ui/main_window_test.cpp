@@ -116,27 +116,25 @@ void MainWindowTest::cleanup() {
 
 void MainWindowTest::ArmOpen(const QString& path, bool continueDates) {
     Encounter* met = &m_met;
-    WhenModalShows([=](QWidget* fileDialog) {
-        met->fileDialog = qobject_cast<QFileDialog*>(fileDialog) != nullptr;
+    WhenModalShows<QFileDialog>([=](QFileDialog* fileDialog) {
+        met->fileDialog = true;
         if (path.isEmpty()) {
             QTest::keyClick(fileDialog, Qt::Key_Escape);
             return;
         }
         // Armed first: the date range dialog shows as soon as Return is taken.
-        WhenModalShows([=](QWidget* dateDialog) {
-            met->dateDialog = qobject_cast<TLoadFirstLastDate*>(dateDialog) != nullptr;
-            WhenModalShows([=](QWidget* modal) {
-                if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-                    met->errorTitle = box->windowTitle();
-                    met->errorText = box->text();
-                    met->errorIcon = box->icon();
-                    met->errorButtons = box->standardButtons();
-                    met->errorFormat = box->textFormat();
-                    QTest::keyClick(box, Qt::Key_Return);
-                }
+        WhenModalShows<TLoadFirstLastDate>([=](TLoadFirstLastDate* dateDialog) {
+            met->dateDialog = true;
+            WhenModalShows<QMessageBox>([=](QMessageBox* box) {
+                met->errorTitle = box->windowTitle();
+                met->errorText = box->text();
+                met->errorIcon = box->icon();
+                met->errorButtons = box->standardButtons();
+                met->errorFormat = box->textFormat();
+                QTest::keyClick(box, Qt::Key_Return);
             });
             if (continueDates)
-                QTest::mouseClick(dateDialog->findChild<QPushButton*>("Button1"), Qt::LeftButton);
+                QTest::mouseClick(dateDialog->Button1, Qt::LeftButton);
             else
                 dateDialog->close();
         });
@@ -324,15 +322,13 @@ void MainWindowTest::twoRunsInARow() {
     // The second time the dialog opens with the last file chosen.
     QString offered;
     Encounter* met = &m_met;
-    WhenModalShows([&offered, met](QWidget* modal) {
-        auto* dialog = qobject_cast<QFileDialog*>(modal);
-        met->fileDialog = dialog != nullptr;
-        if (dialog)
-            offered = dialog->selectedFiles().value(0);
-        WhenModalShows([](QWidget* dateDialog) {
-            QTest::mouseClick(dateDialog->findChild<QPushButton*>("Button1"), Qt::LeftButton);
+    WhenModalShows<QFileDialog>([&offered, met](QFileDialog* dialog) {
+        met->fileDialog = true;
+        offered = dialog->selectedFiles().value(0);
+        WhenModalShows<TLoadFirstLastDate>([](TLoadFirstLastDate* dateDialog) {
+            QTest::mouseClick(dateDialog->Button1, Qt::LeftButton);
         });
-        QTest::keyClick(modal->findChild<QLineEdit*>("fileNameEdit"), Qt::Key_Return);
+        QTest::keyClick(dialog->findChild<QLineEdit*>("fileNameEdit"), Qt::Key_Return);
     });
     m_form->Open1->trigger();
     QCOMPARE(offered, path);
@@ -363,7 +359,7 @@ void MainWindowTest::firstOpenPassesTheStoredRangeAndThePath() {
 void MainWindowTest::openDialogIsPlacedAThirdDown() {
     QPoint place;
     QPoint want;
-    WhenModalShows([&](QWidget* modal) {
+    WhenModalShows<QFileDialog>([&](QFileDialog* modal) {
         place = modal->pos();
         want = OpenDialogPosition(m_form->screen()->geometry(), modal->frameGeometry().size());
         QTest::keyClick(modal, Qt::Key_Escape);
@@ -382,10 +378,7 @@ void MainWindowTest::openDialogOffersTheLastConfirmedChoice() {
     // Shows the dialog, notes what it offers, then lets `answer` act on it.
     auto use = [this](std::function<void(QFileDialog*)> answer) {
         auto offer = std::make_shared<Offer>();
-        WhenModalShows([offer, answer](QWidget* modal) {
-            auto* dialog = qobject_cast<QFileDialog*>(modal);
-            if (!dialog)
-                return;
+        WhenModalShows<QFileDialog>([offer, answer](QFileDialog* dialog) {
             offer->filter = dialog->selectedNameFilter();
             offer->name = dialog->findChild<QLineEdit*>("fileNameEdit")->text();
             answer(dialog);
@@ -410,7 +403,7 @@ void MainWindowTest::openDialogOffersTheLastConfirmedChoice() {
     Offer second = use([&](QFileDialog* dialog) {
         chooseAnyFile(dialog);
         // The date range dialog is closed: the file is still remembered.
-        WhenModalShows([](QWidget* dates) { dates->close(); });
+        WhenModalShows<TLoadFirstLastDate>([](TLoadFirstLastDate* dates) { dates->close(); });
         TypeFileName(dialog, path);
     });
     QCOMPARE(second.filter, QStringLiteral("MRTG log file (*.log)"));
