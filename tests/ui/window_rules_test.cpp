@@ -1,0 +1,142 @@
+// The plain rules behind the windows: the application title, the error box text, where
+// windows open and how a picker's day maps to a date.
+#include <QTest>
+
+#include "application_title.h"
+#include "date_time_picker.h"
+#include "error_box.h"
+#include "placement.h"
+
+namespace rodozez {
+
+class WindowRulesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void applicationTitle_data();
+    void applicationTitle();
+    void errorBoxText_data();
+    void errorBoxText();
+    void openDialogPosition();
+    void centredPosition();
+    void dayNumbers();
+    void pickerDateFormat();
+};
+
+void WindowRulesTest::applicationTitle_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("separators");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("windows upper case") << "C:\\Tools\\ZODUZI.V2.EXE"
+                                        << "\\/"
+                                        << "Zoduzi";
+    QTest::newRow("first keeps its case") << "/usr/bin/rodozez"
+                                          << "/"
+                                          << "rodozez";
+    QTest::newRow("mixed case") << "/opt/RoDoZeZ"
+                                << "/"
+                                << "Rodozez";
+    QTest::newRow("no folder") << "Rodozez.exe"
+                               << "/"
+                               << "Rodozez";
+    QTest::newRow("dot in folder only") << "/opt/v1.2/MRTG"
+                                        << "/"
+                                        << "Mrtg";
+    QTest::newRow("backslash not a separator here") << "/opt/A\\B"
+                                                    << "/"
+                                                    << "A\\b";
+    QTest::newRow("slash on windows") << "D:/apps/TRAFFIC.exe"
+                                      << "\\/"
+                                      << "Traffic";
+    QTest::newRow("non-ASCII") << u"/opt/ŽIVA.MRTG"_qs << "/" << u"Živa"_qs;
+    QTest::newRow("leading dot") << "/home/u/.rodozez"
+                                 << "/"
+                                 << "";
+    QTest::newRow("ends in separator") << "/opt/"
+                                       << "/"
+                                       << "";
+}
+
+void WindowRulesTest::applicationTitle() {
+    QFETCH(QString, path);
+    QFETCH(QString, separators);
+    QFETCH(QString, title);
+    QCOMPARE(ApplicationTitle(path, separators), title);
+}
+
+void WindowRulesTest::errorBoxText_data() {
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("file error") << "File not found"
+                                << "File not found.";
+    QTest::newRow("number at the end") << "I/O error 32"
+                                       << "I/O error 32.";
+    QTest::newRow("quote at the end") << "'12abc' is not a valid integer value"
+                                      << "'12abc' is not a valid integer value.";
+    QTest::newRow("quote is below the stop") << "'x'"
+                                             << "'x'";
+    QTest::newRow("stop already") << "Done."
+                                  << "Done.";
+    QTest::newRow("blank") << "Trailing "
+                           << "Trailing ";
+    QTest::newRow("parenthesis") << "(code 5)"
+                                 << "(code 5)";
+    QTest::newRow("comma") << "a,"
+                           << "a,";
+    QTest::newRow("hyphen") << "a-"
+                            << "a-";
+    QTest::newRow("slash is above the stop") << "a/"
+                                             << "a/.";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("non-ASCII last") << u"Datei fehlt: ä"_qs << u"Datei fehlt: ä."_qs;
+}
+
+void WindowRulesTest::errorBoxText() {
+    QFETCH(QString, message);
+    QFETCH(QString, shown);
+    const QByteArray bytes = message.toUtf8();
+    const std::string text =
+        ErrorBoxText(std::string_view(bytes.constData(), size_t(bytes.size())));
+    QCOMPARE(QString::fromStdString(text), shown);
+}
+
+void WindowRulesTest::openDialogPosition() {
+    QCOMPARE(OpenDialogPosition(QRect(0, 0, 1920, 1080), QSize(641, 401)), QPoint(639, 226));
+    QCOMPARE(OpenDialogPosition(QRect(1920, -200, 1280, 1024), QSize(600, 400)), QPoint(2260, 8));
+    // Larger than the monitor: the divisions truncate toward zero.
+    QCOMPARE(OpenDialogPosition(QRect(0, 0, 800, 600), QSize(803, 610)), QPoint(-1, -3));
+}
+
+void WindowRulesTest::centredPosition() {
+    QCOMPARE(CentredPosition(QRect(0, 0, 1920, 1080), QSize(387, 104)), QPoint(766, 488));
+    QCOMPARE(CentredPosition(QRect(-1280, 0, 1280, 1024), QSize(388, 105)), QPoint(-834, 459));
+    QCOMPARE(CentredPosition(QRect(0, 0, 300, 60), QSize(388, 105)), QPoint(0, 0));
+}
+
+void WindowRulesTest::dayNumbers() {
+    QCOMPARE_EQ(DayNumberOf(QDate(1899, 12, 30)), 0.0);
+    QCOMPARE_EQ(DayNumberOf(QDate(1970, 1, 1)), 25569.0);
+    QCOMPARE_EQ(DayNumberOf(QDate(2001, 5, 14)), 37025.0);
+    QCOMPARE_EQ(DayNumberOf(QDate(1899, 12, 29)), -1.0);
+    QCOMPARE(DateOfDayNumber(-0.0), QDate(1899, 12, 30));
+    QCOMPARE(DateOfDayNumber(2958465.0), QDate(9999, 12, 31));
+    QCOMPARE(DateOfDayNumber(-693593.0), QDate(1, 1, 1));
+    QVERIFY(!DateOfDayNumber(1e300).isValid());
+    for (QDate date(100, 1, 1); date.year() < 10000; date = date.addDays(1)) {
+        if (DateOfDayNumber(DayNumberOf(date)) != date)
+            QFAIL(qPrintable(date.toString(Qt::ISODate)));
+    }
+}
+
+void WindowRulesTest::pickerDateFormat() {
+    QCOMPARE(PickerDateFormat(QLocale(QLocale::English, QLocale::UnitedStates)),
+             QStringLiteral("M/d/yyyy"));
+    QCOMPARE(PickerDateFormat(QLocale(QLocale::German, QLocale::Germany)),
+             QStringLiteral("dd.MM.yyyy"));
+}
+
+} // namespace rodozez
+
+QTEST_GUILESS_MAIN(rodozez::WindowRulesTest)
+#include "window_rules_test.moc"

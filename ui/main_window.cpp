@@ -1,0 +1,207 @@
+#include "main_window.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTextCursor>
+
+#include <exception>
+#include <utility>
+
+#include "date_time_picker.h"
+#include "error_box.h"
+#include "load_first_last_date.h"
+#include "placement.h"
+#include "system_regional_settings.h"
+
+namespace rodozez {
+namespace {
+
+constexpr int kClientWidth = 678;
+constexpr int kClientHeight = 319;
+
+const QString kLogFilter = QStringLiteral("MRTG log file (*.log)");
+const QString kAnyFilter = QStringLiteral("Any file (*)");
+
+// Fixedsys where the system has it; elsewhere the system's fixed-pitch font, at the same height.
+QFont MemoFont() {
+    QFont font = QFontDatabase::families().contains(QStringLiteral("Fixedsys"))
+                     ? QFont(QStringLiteral("Fixedsys"))
+                     : QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
+    font.setPixelSize(11);
+    return font;
+}
+
+QPlainTextEdit* MakeMemo(QWidget* parent) {
+    auto* memo = new QPlainTextEdit(parent);
+    memo->setObjectName(QStringLiteral("Memo"));
+    memo->setReadOnly(true);
+    memo->setUndoRedoEnabled(false); // nothing to undo in a read-only report, and a line each
+    memo->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    memo->setFont(MemoFont());
+    // The menu colour, as Qt's style paints its menus.
+    QPalette palette = memo->palette();
+    palette.setColor(QPalette::Base, QApplication::palette("QMenu").color(QPalette::Window));
+    palette.setColor(QPalette::Text, QApplication::palette("QMenu").color(QPalette::WindowText));
+    memo->setPalette(palette);
+    // Two greeting lines and a blank one: a run's first line stands on the fourth line.
+    memo->setPlainText(QStringLiteral("Rodozez. Ver 1.0\n"
+                                      "Im ready to pharse. Open MRTG log file by menu LOG\\OPEN "
+                                      "...\n\n"));
+    memo->moveCursor(QTextCursor::End);
+    return memo;
+}
+
+QFileDialog* MakeOpenDialog(QWidget* parent) {
+    auto* dialog = new QFileDialog(parent);
+    dialog->setObjectName(QStringLiteral("OpenDialog"));
+    // Qt's own dialog, so that it can be placed; the native ones place themselves.
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    // A name that does not exist, in a folder that does not exist, is handed to the run, which
+    // reports it.
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setNameFilters({kLogFilter, kAnyFilter});
+    dialog->setSizeGripEnabled(true);
+    return dialog;
+}
+
+} // namespace
+
+void MemoLog::Append(std::string_view line) {
+    m_pending += QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
+    m_pending += u'\n';
+    if (m_pending.size() >= kFlushSize)
+        Flush();
+}
+
+void MemoLog::Flush() {
+    if (m_pending.isEmpty())
+        return;
+    QTextCursor cursor = m_memo.textCursor();
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(m_pending);
+    m_memo.setTextCursor(cursor);
+    m_pending.clear();
+}
+
+TForm1::TForm1(QString applicationTitle, QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                              Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                              Qt::MSWindowsFixedSizeDialogHint),
+      m_title(std::move(applicationTitle)),
+      m_run([](const std::string& path, TDateTime startDate, TDateTime endDate, ReportLog& log) {
+          ParseLogFile(path, startDate, endDate, log);
+      }) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Rodozez Ver 1.0"));
+
+    Memo = MakeMemo(this);
+    setCentralWidget(Memo);
+    m_log = std::make_unique<MemoLog>(*Memo);
+
+    MainMenu1 = menuBar();
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    Log1 = MainMenu1->addMenu(QStringLiteral("&Log"));
+    Log1->setObjectName(QStringLiteral("Log1"));
+    Open1 = Log1->addAction(QStringLiteral("&Open ..."));
+    Open1->setObjectName(QStringLiteral("Open1"));
+    N1 = Log1->addSeparator();
+    N1->setObjectName(QStringLiteral("N1"));
+    Exit1 = Log1->addAction(QStringLiteral("&Exit"));
+    Exit1->setObjectName(QStringLiteral("Exit1"));
+    connect(Open1, &QAction::triggered, this, &TForm1::Open1Click);
+    connect(Exit1, &QAction::triggered, this, &TForm1::Exit1Click);
+
+    OpenDialog = MakeOpenDialog(this);
+    OpenDialog->installEventFilter(this);
+    m_chosenFilter = kLogFilter;
+
+    const int menuHeight = MainMenu1->isNativeMenuBar() ? 0 : MainMenu1->sizeHint().height();
+    setFixedSize(kClientWidth, kClientHeight + menuHeight);
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::Open1Click() {
+    if (!ChooseFile())
+        return;
+    if (m_dateRange == nullptr || m_dateRange->exec() != TLoadFirstLastDate::mrContinue)
+        return;
+    const TDateTime startDate = m_dateRange->DateTimePicker1->DateTime();
+    const TDateTime endDate = m_dateRange->DateTimePicker2->DateTime();
+    // The path exactly as the dialog gave it; the file layer converts it for the system.
+    const QByteArray path = m_chosenPath.toUtf8();
+    try {
+        m_run(std::string(path.constData(), static_cast<std::size_t>(path.size())), startDate,
+              endDate, *m_log);
+        m_log->Flush();
+    } catch (const std::exception& error) {
+        // An exception must not leave a slot that Qt called; this is where a run's errors end.
+        // The lines appended before the error are in the memo when the box shows.
+        m_log->Flush();
+        ShowErrorBox(this, m_title, error.what());
+    }
+}
+
+void TForm1::Exit1Click() {
+    close();
+}
+
+bool TForm1::ChooseFile() {
+    // A cancelled use changes nothing: the dialog opens with the last confirmed choice.
+    OpenDialog->selectNameFilter(m_chosenFilter);
+    if (!m_chosenPath.isEmpty()) {
+        OpenDialog->selectFile(m_chosenPath);
+    } else if (auto* name = OpenDialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+        // Nothing chosen yet: a name typed and abandoned goes. selectFile() cannot empty the
+        // box, so the box of Qt's own dialog is emptied directly.
+        name->clear();
+    }
+    if (OpenDialog->exec() != QDialog::Accepted)
+        return false;
+    const QStringList files = OpenDialog->selectedFiles();
+    if (files.isEmpty())
+        return false;
+    m_chosenPath = files.first();
+    m_chosenFilter = OpenDialog->selectedNameFilter();
+    return true;
+}
+
+void TForm1::PlaceOpenDialog() {
+    const QScreen* monitor = screen();
+    OpenDialog->move(OpenDialogPosition(monitor->geometry(), OpenDialog->frameGeometry().size()));
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == OpenDialog && event->type() == QEvent::Show)
+        PlaceOpenDialog();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    if (!m_shownBefore) {
+        m_shownBefore = true;
+        move(CentredPosition(screen()->geometry(), frameGeometry().size()));
+    }
+    QMainWindow::showEvent(event);
+}
+
+void TForm1::changeEvent(QEvent* event) {
+    // The system announced new regional settings: lines written from now on use them.
+    if (event->type() == QEvent::LocaleChange)
+        LoadRegionalSettings();
+    QMainWindow::changeEvent(event);
+}
+
+} // namespace rodozez
