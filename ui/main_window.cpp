@@ -81,8 +81,6 @@ QFileDialog* MakeOpenDialog(QWidget* parent) {
 void MemoLog::Append(std::string_view line) {
     m_pending += QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
     m_pending += u'\n';
-    if (m_pending.size() >= kFlushSize)
-        Flush();
 }
 
 void MemoLog::Flush() {

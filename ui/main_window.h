@@ -21,9 +21,9 @@ namespace rodozez {
 class TLoadFirstLastDate;
 
 // The report log as the window shows it: each line is added at the very end with a line break
-// after it, and the caret is left at the end. Lines are gathered and handed to the memo in
-// blocks, as the memo's cost is per insertion rather than per character and nothing can be seen
-// of a run until it returns; Flush() hands over the rest and must follow every run.
+// after it, and the caret is left at the end. A run's lines are gathered and handed to the memo
+// in one insertion when it returns: the memo's cost is mostly per insertion, and nothing of a run
+// can be seen before it returns anyway. Flush() hands them over and must follow every run.
 class MemoLog : public ReportLog {
 public:
     explicit MemoLog(QPlainTextEdit& memo) : m_memo(memo) {}
@@ -31,7 +31,6 @@ public:
     void Flush();
 
 private:
-    static constexpr qsizetype kFlushSize = 1 << 16; // characters; about 1,000 entry lines
     QPlainTextEdit& m_memo;
     QString m_pending;
 };
