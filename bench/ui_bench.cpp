@@ -2,7 +2,6 @@
 // strings. Run on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise; the log's path
 // is printed so that rodozez-sum can be timed on the same file.
 #include <QApplication>
-#include <QPlainTextEdit>
 
 #include <benchmark/benchmark.h>
 
@@ -66,7 +65,7 @@ void BM_RunIntoMemo(benchmark::State& state) {
         log.Flush();
         QCoreApplication::processEvents();
         state.PauseTiming();
-        lines = form->Memo->blockCount();
+        lines = static_cast<int>(form->Memo->lineCount());
         form.reset(); // the program keeps its window; its teardown is not part of a run
         state.ResumeTiming();
     }

@@ -6,9 +6,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QScreen>
-#include <QTextCursor>
 
 #include <exception>
 #include <utility>
@@ -39,15 +37,9 @@ QFont MemoFont() {
     return font;
 }
 
-QPlainTextEdit* MakeMemo(QWidget* parent) {
-    auto* memo = new QPlainTextEdit(parent);
+TMemo* MakeMemo(QWidget* parent) {
+    auto* memo = new TMemo(parent); // read-only, wrapping at its edge, without scroll bars
     memo->setObjectName(QStringLiteral("Memo"));
-    memo->setReadOnly(true);
-    memo->setUndoRedoEnabled(false); // nothing to undo in a read-only report, and a line each
-    memo->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     memo->setFont(MemoFont());
     // The menu colour, as Qt's style paints its menus.
     QPalette palette = memo->palette();
@@ -58,7 +50,6 @@ QPlainTextEdit* MakeMemo(QWidget* parent) {
     memo->setPlainText(QStringLiteral("Rodozez. Ver 1.0\n"
                                       "Im ready to pharse. Open MRTG log file by menu LOG\\OPEN "
                                       "...\n\n"));
-    memo->moveCursor(QTextCursor::End);
     return memo;
 }
 
@@ -86,10 +77,7 @@ void MemoLog::Append(std::string_view line) {
 void MemoLog::Flush() {
     if (m_pending.isEmpty())
         return;
-    QTextCursor cursor = m_memo.textCursor();
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(m_pending);
-    m_memo.setTextCursor(cursor);
+    m_memo.appendText(m_pending);
     m_pending.clear();
 }
 

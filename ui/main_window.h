@@ -9,12 +9,12 @@
 #include <string>
 
 #include "log_summation.h"
+#include "memo.h"
 
 class QAction;
 class QFileDialog;
 class QMenu;
 class QMenuBar;
-class QPlainTextEdit;
 
 namespace rodozez {
 
@@ -22,16 +22,16 @@ class TLoadFirstLastDate;
 
 // The report log as the window shows it: each line is added at the very end with a line break
 // after it, and the caret is left at the end. A run's lines are gathered and handed to the memo
-// in one insertion when it returns: the memo's cost is mostly per insertion, and nothing of a run
-// can be seen before it returns anyway. Flush() hands them over and must follow every run.
+// in one append when it returns: nothing of a run can be seen before it returns anyway, and the
+// memo then brings the end into view once. Flush() hands them over and must follow every run.
 class MemoLog : public ReportLog {
 public:
-    explicit MemoLog(QPlainTextEdit& memo) : m_memo(memo) {}
+    explicit MemoLog(TMemo& memo) : m_memo(memo) {}
     void Append(std::string_view line) override;
     void Flush();
 
 private:
-    QPlainTextEdit& m_memo;
+    TMemo& m_memo;
     QString m_pending;
 };
 
@@ -51,7 +51,7 @@ public:
     void SetDateRangeDialog(TLoadFirstLastDate* dialog) noexcept { m_dateRange = dialog; }
     void SetRunFunction(RunFunction run) { m_run = std::move(run); }
 
-    QPlainTextEdit* Memo;
+    TMemo* Memo;
     QMenuBar* MainMenu1;
     QMenu* Log1;
     QAction* Open1;

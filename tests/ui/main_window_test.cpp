@@ -6,13 +6,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -163,15 +163,12 @@ QString MainWindowTest::WriteLog(const QString& name, const QByteArray& bytes) c
 void MainWindowTest::startsWithTheGreeting() {
     QCOMPARE(m_form->windowTitle(), QStringLiteral("Rodozez Ver 1.0"));
     QCOMPARE(m_form->Memo->toPlainText(), kGreeting);
-    QCOMPARE(m_form->Memo->textCursor().position(), kGreeting.size());
+    QCOMPARE(m_form->Memo->caretPosition(), kGreeting.size());
     QCOMPARE(m_form->centralWidget(), static_cast<QWidget*>(m_form->Memo));
     QCOMPARE(m_form->Memo->size(), QSize(678, 319));
     QCOMPARE(m_form->minimumSize(), m_form->maximumSize());
     QVERIFY(!(m_form->windowFlags() & Qt::WindowMinimizeButtonHint));
     QVERIFY(!(m_form->windowFlags() & Qt::WindowMaximizeButtonHint));
-    QVERIFY(m_form->Memo->isReadOnly());
-    QVERIFY(m_form->Memo->textInteractionFlags() & Qt::TextSelectableByMouse);
-    QCOMPARE(m_form->Memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
     QCOMPARE(m_form->Memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     QCOMPARE(m_form->Memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     const QFontMetrics metrics(m_form->Memo->font());
@@ -187,9 +184,33 @@ void MainWindowTest::startsWithTheGreeting() {
     QCOMPARE(items[2], m_form->findChild<QAction*>("Exit1"));
     QCOMPARE(items[2]->text(), QStringLiteral("&Exit"));
 
-    // Typing does not change the report.
+    // Read-only: typing, deleting and pasting do not change the report.
     QTest::keyClicks(m_form->Memo, QStringLiteral("typed"));
+    QTest::keyClick(m_form->Memo, Qt::Key_Backspace);
+    QTest::keyClick(m_form->Memo, Qt::Key_Delete);
+    QTest::keyClick(m_form->Memo, Qt::Key_Return);
+    QTest::keyClick(m_form->Memo, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(m_form->Memo->toPlainText(), kGreeting);
+
+    // Selectable by mouse: a drag along the first row selects what it passes over.
+    const int advance = metrics.horizontalAdvance(u'W');
+    QWidget* view = m_form->Memo->viewport();
+    const int y = metrics.height() / 2 + 2;
+    QTest::mousePress(view, Qt::LeftButton, {}, QPoint(1, y));
+    QMouseEvent move(QEvent::MouseMove, QPointF(7 * advance + 2, y),
+                     view->mapToGlobal(QPoint(7 * advance + 2, y)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &move);
+    QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(7 * advance + 2, y));
+    QCOMPARE(m_form->Memo->selectedText(), QStringLiteral("Rodozez"));
+
+    // Long lines wrap at the memo's width: the columns fill the width to within a character.
+    const int columns = m_form->Memo->columns();
+    QVERIFY2(columns * advance <= view->width() && (columns + 2) * advance > view->width(),
+             qPrintable(QString::number(columns)));
+    const std::int64_t rows = m_form->Memo->rowCount();
+    m_form->Memo->appendText(QString(columns, u'x') + u'\n' + QString(2 * columns + 1, u'y'));
+    QCOMPARE(m_form->Memo->rowCount(), rows + 3);
 }
 
 void MainWindowTest::openRunsTheReportIntoTheMemo() {
@@ -240,7 +261,7 @@ void MainWindowTest::openRunsTheReportIntoTheMemo() {
         QString(), // where the next line will go
     };
     QCOMPARE(lines.mid(9), closing);
-    QCOMPARE(m_form->Memo->textCursor().position(), m_form->Memo->toPlainText().size());
+    QCOMPARE(m_form->Memo->caretPosition(), m_form->Memo->toPlainText().size());
 }
 
 void MainWindowTest::cancellingEitherDialogAppendsNothing() {
