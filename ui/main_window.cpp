@@ -70,14 +70,14 @@ QFileDialog* MakeOpenDialog(QWidget* parent) {
 } // namespace
 
 void MemoLog::Append(std::string_view line) {
-    m_pending += QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
-    m_pending += u'\n';
+    m_pending.append(line.data(), static_cast<qsizetype>(line.size()));
+    m_pending.append('\n');
 }
 
 void MemoLog::Flush() {
     if (m_pending.isEmpty())
         return;
-    m_memo.appendText(m_pending);
+    m_memo.appendUtf8(m_pending);
     m_pending.clear();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The main window: the report log and the Log menu, whose Open command runs the summation.
 
+#include <QByteArray>
 #include <QMainWindow>
 #include <QString>
 
@@ -32,7 +33,9 @@ public:
 
 private:
     TMemo& m_memo;
-    QString m_pending;
+    // UTF-8, decoded once when handed over. A QByteArray grows in place (realloc), where a
+    // std::string would copy its megabytes at every doubling.
+    QByteArray m_pending;
 };
 
 class TForm1 : public QMainWindow {

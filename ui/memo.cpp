@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStringDecoder>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -77,6 +78,18 @@ void TMemo::setPlainText(const QString& text) {
 void TMemo::appendText(QStringView text) {
     const qsizetype from = m_text.size();
     m_text += text;
+    IndexFrom(from);
+    MoveCaretToEnd();
+    ScrollToEnd();
+}
+
+void TMemo::appendUtf8(QByteArrayView text) {
+    const qsizetype from = m_text.size();
+    // Stateless: a sequence cut off at the end is replaced now, not kept for a next call.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    m_text.resize(from + decoder.requiredSpace(text.size()));
+    const QChar* end = decoder.appendToBuffer(m_text.data() + from, text);
+    m_text.truncate(end - m_text.constData());
     IndexFrom(from);
     MoveCaretToEnd();
     ScrollToEnd();

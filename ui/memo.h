@@ -4,6 +4,7 @@
 // tens of thousands of lines at once; a text document would build a block for each of them.
 
 #include <QAbstractScrollArea>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 
@@ -33,6 +34,9 @@ public:
     // Adds `text` (which may hold line breaks) at the very end; the caret goes to the new end,
     // the selection goes, and the end comes into view. Costs O(text's length).
     void appendText(QStringView text);
+    // The same for UTF-8 text, decoded straight into the memo's own text (a run's report is
+    // megabytes); an invalid sequence shows as the replacement character.
+    void appendUtf8(QByteArrayView text);
     // The whole text, lines separated by '\n'.
     const QString& toPlainText() const noexcept { return m_text; }
     // The caret's offset in the text; the end after every change of the text.

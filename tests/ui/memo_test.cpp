@@ -25,6 +25,7 @@ private slots:
 
     void appendKeepsTheTextExactly_data();
     void appendKeepsTheTextExactly();
+    void appendUtf8DecodesAtTheEnd();
     void manyLinesInOneAppend();
     void wrapRows_data();
     void wrapRows();
@@ -110,6 +111,23 @@ void MemoTest::appendKeepsTheTextExactly() {
     QCOMPARE(m_memo->toPlainText(), QStringLiteral("x"));
     QCOMPARE(m_memo->lineCount(), qsizetype{1});
     QCOMPARE(m_memo->rowCount(), std::int64_t{1});
+}
+
+void MemoTest::appendUtf8DecodesAtTheEnd() {
+    m_memo->setPlainText(QStringLiteral("greeting\n"));
+    m_memo->appendUtf8("gr\xC3\xBC\xC3\x9F"
+                       "e\n"
+                       "cut \xC3");
+    m_memo->appendUtf8("\nbad \xFF!\n");
+    m_memo->appendUtf8({});
+    const QString want = QStringLiteral("greeting\ngr") + QChar(0xFC) + QChar(0xDF) +
+                         QStringLiteral("e\ncut ") + QChar::ReplacementCharacter +
+                         QStringLiteral("\nbad ") + QChar::ReplacementCharacter +
+                         QStringLiteral("!\n");
+    QCOMPARE(m_memo->toPlainText(), want);
+    QCOMPARE(m_memo->lineCount(), qsizetype{5});
+    QCOMPARE(m_memo->rowCount(), std::int64_t{5});
+    QCOMPARE(m_memo->caretPosition(), want.size());
 }
 
 void MemoTest::manyLinesInOneAppend() {
