@@ -70,15 +70,15 @@ QFileDialog* MakeOpenDialog(QWidget* parent) {
 } // namespace
 
 void MemoLog::Append(std::string_view line) {
-    m_pending.append(line.data(), static_cast<qsizetype>(line.size()));
-    m_pending.append('\n');
+    m_memo.appendUtf8Line(QByteArrayView(line.data(), static_cast<qsizetype>(line.size())));
+    m_pending = true;
 }
 
 void MemoLog::Flush() {
-    if (m_pending.isEmpty())
+    if (!m_pending)
         return;
-    m_memo.appendUtf8(m_pending);
-    m_pending.clear();
+    m_memo.endAppend();
+    m_pending = false;
 }
 
 TForm1::TForm1(QString applicationTitle, QWidget* parent)

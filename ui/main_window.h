@@ -1,7 +1,6 @@
 #pragma once
 // The main window: the report log and the Log menu, whose Open command runs the summation.
 
-#include <QByteArray>
 #include <QMainWindow>
 #include <QString>
 
@@ -22,9 +21,9 @@ namespace rodozez {
 class TLoadFirstLastDate;
 
 // The report log as the window shows it: each line is added at the very end with a line break
-// after it, and the caret is left at the end. A run's lines are gathered and handed to the memo
-// in one append when it returns: nothing of a run can be seen before it returns anyway, and the
-// memo then brings the end into view once. Flush() hands them over and must follow every run.
+// after it, and the caret is left at the end. Each line goes straight into the memo's text, but
+// the memo lays the run's lines out and brings the end into view once, when the run returns:
+// nothing of a run can be seen before then anyway. Flush() does that and must follow every run.
 class MemoLog : public ReportLog {
 public:
     explicit MemoLog(TMemo& memo) : m_memo(memo) {}
@@ -33,9 +32,7 @@ public:
 
 private:
     TMemo& m_memo;
-    // UTF-8, decoded once when handed over. A QByteArray grows in place (realloc), where a
-    // std::string would copy its megabytes at every doubling.
-    QByteArray m_pending;
+    bool m_pending = false;
 };
 
 class TForm1 : public QMainWindow {

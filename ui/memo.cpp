@@ -70,29 +70,45 @@ TMemo::TMemo(QWidget* parent) : QAbstractScrollArea(parent) {
 
 void TMemo::setPlainText(const QString& text) {
     m_text.clear();
+    m_indexedTo = 0;
     m_lineStarts.assign(1, 0);
     m_rowsBefore.assign({0, 1});
     appendText(text);
 }
 
 void TMemo::appendText(QStringView text) {
-    const qsizetype from = m_text.size();
     m_text += text;
-    IndexFrom(from);
-    MoveCaretToEnd();
-    ScrollToEnd();
+    endAppend();
 }
 
-void TMemo::appendUtf8(QByteArrayView text) {
+void TMemo::AppendDecoded(QByteArrayView text) {
     const qsizetype from = m_text.size();
     // Stateless: a sequence cut off at the end is replaced now, not kept for a next call.
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     m_text.resize(from + decoder.requiredSpace(text.size()));
     const QChar* end = decoder.appendToBuffer(m_text.data() + from, text);
     m_text.truncate(end - m_text.constData());
-    IndexFrom(from);
+}
+
+void TMemo::appendUtf8(QByteArrayView text) {
+    AppendDecoded(text);
+    endAppend();
+}
+
+void TMemo::appendUtf8Line(QByteArrayView line) {
+    AppendDecoded(line);
+    m_text += u'\n';
+}
+
+void TMemo::endAppend() {
+    IndexNewText();
     MoveCaretToEnd();
     ScrollToEnd();
+}
+
+qsizetype TMemo::lineCount() const {
+    IndexNewText();
+    return static_cast<qsizetype>(m_lineStarts.size());
 }
 
 qsizetype TMemo::LineEnd(qsizetype line) const noexcept {
@@ -105,18 +121,26 @@ QStringView TMemo::LineText(qsizetype line) const {
     return QStringView(m_text).mid(start, LineEnd(line) - start);
 }
 
-void TMemo::IndexFrom(qsizetype from) {
-    EnsureLayout();
-    // The last line known may grow, so its rows are counted again with the new lines'.
-    const qsizetype firstChanged = lineCount() - 1;
-    for (qsizetype i = m_text.indexOf(u'\n', from); i >= 0; i = m_text.indexOf(u'\n', i + 1))
+void TMemo::IndexNewText() const {
+    if (m_indexedTo == m_text.size())
+        return;
+    // The last line known may have grown, so its rows are counted again with the new lines'.
+    const auto firstChanged = m_lineStarts.size() - 1;
+    for (qsizetype i = m_text.indexOf(u'\n', m_indexedTo); i >= 0; i = m_text.indexOf(u'\n', i + 1))
         m_lineStarts.push_back(i + 1);
-    m_rowsBefore.resize(static_cast<std::size_t>(firstChanged) + 1);
-    for (qsizetype line = firstChanged; line < lineCount(); ++line)
+    m_indexedTo = m_text.size();
+    if (columns() != m_layoutColumns) {
+        RelayOut();
+        return;
+    }
+    m_rowsBefore.resize(firstChanged + 1);
+    for (auto line = static_cast<qsizetype>(firstChanged);
+         line < static_cast<qsizetype>(m_lineStarts.size()); ++line)
         m_rowsBefore.push_back(m_rowsBefore.back() + CountRows(LineText(line), m_layoutColumns));
 }
 
 void TMemo::EnsureLayout() const {
+    IndexNewText();
     if (columns() != m_layoutColumns)
         RelayOut();
 }
@@ -124,7 +148,7 @@ void TMemo::EnsureLayout() const {
 void TMemo::RelayOut() const {
     m_layoutColumns = columns();
     m_rowsBefore.resize(1);
-    for (qsizetype line = 0; line < lineCount(); ++line)
+    for (qsizetype line = 0; line < static_cast<qsizetype>(m_lineStarts.size()); ++line)
         m_rowsBefore.push_back(m_rowsBefore.back() + CountRows(LineText(line), m_layoutColumns));
 }
 

@@ -37,12 +37,17 @@ public:
     // The same for UTF-8 text, decoded straight into the memo's own text (a run's report is
     // megabytes); an invalid sequence shows as the replacement character.
     void appendUtf8(QByteArrayView text);
+    // Adds one line, decoded from UTF-8, and a line break at the very end, and nothing more:
+    // a run's tens of thousands of lines are laid out, and the end brought into view, once, by
+    // the endAppend() that must follow them before control returns to the event loop.
+    void appendUtf8Line(QByteArrayView line);
+    void endAppend();
     // The whole text, lines separated by '\n'.
     const QString& toPlainText() const noexcept { return m_text; }
     // The caret's offset in the text; the end after every change of the text.
     qsizetype caretPosition() const noexcept { return m_caret; }
     // The lines of the text; a text that ends with a line break ends with an empty line.
-    qsizetype lineCount() const noexcept { return static_cast<qsizetype>(m_lineStarts.size()); }
+    qsizetype lineCount() const;
 
     // The selected text, '\n' between lines; empty when nothing is selected.
     QString selectedText() const;
@@ -78,12 +83,13 @@ private:
         qsizetype end;   // not counting the line break
     };
 
+    void AppendDecoded(QByteArrayView text);
     qsizetype LineEnd(qsizetype line) const noexcept;
     QStringView LineText(qsizetype line) const;
-    // Adds the line breaks' positions and the row counts from `from` (an offset just after the
-    // last line start already known) to the end of the text.
-    void IndexFrom(qsizetype from);
-    // Lays the text out again if the width or font changed since it was last laid out.
+    // Adds the line breaks' positions and the row counts of the text added since the last
+    // call: the last line known may have grown, and new lines follow it.
+    void IndexNewText() const;
+    // Indexes new text, and lays the whole text out again if the width or font changed.
     void EnsureLayout() const;
     void RelayOut() const;
     RowSpan Row(std::int64_t row) const;
@@ -96,7 +102,9 @@ private:
     int RowHeight() const;
 
     QString m_text;
-    std::vector<qsizetype> m_lineStarts{0};
+    // The layout, a cache of the text's: brought up to date by whatever reads it.
+    mutable qsizetype m_indexedTo = 0; // the text before this offset is in m_lineStarts
+    mutable std::vector<qsizetype> m_lineStarts{0};
     // m_rowsBefore[i] is the number of rows above line i; one more entry holds the total.
     mutable std::vector<std::int64_t> m_rowsBefore{0, 1};
     mutable int m_layoutColumns = 1;
