@@ -32,7 +32,8 @@ public:
     // Replaces the whole text; the caret goes to its end and the end comes into view.
     void setPlainText(const QString& text);
     // Adds `text` (which may hold line breaks) at the very end; the caret goes to the new end,
-    // the selection goes, and the end comes into view. Costs O(text's length).
+    // the selection goes, and the end comes into view. Costs amortised O(text's length), plus
+    // the rows of the last line if `text` continues it.
     void appendText(QStringView text);
     // The same for UTF-8 text, decoded straight into the memo's own text (a run's report is
     // megabytes); an invalid sequence shows as the replacement character.
@@ -44,7 +45,8 @@ public:
     void endAppend();
     // The whole text, lines separated by '\n'.
     const QString& toPlainText() const noexcept { return m_text; }
-    // The caret's offset in the text; the end after every change of the text.
+    // The caret's offset in the text; the end after every append (after endAppend() for lines
+    // added by appendUtf8Line); mouse selection moves it.
     qsizetype caretPosition() const noexcept { return m_caret; }
     // The lines of the text; a text that ends with a line break ends with an empty line.
     qsizetype lineCount() const;
