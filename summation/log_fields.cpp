@@ -187,8 +187,10 @@ template <typename UInt> constexpr DecimalLimit<UInt> SplitLimit(UInt limit) noe
 
 // Whether the eight bytes at `pos` are all decimal digits; if so, sets `value` to theirs.
 // Little-endian machines only.
-[[maybe_unused]] bool ReadEightDigits(const char* pos, std::uint64_t& value) noexcept {
-    std::uint64_t word = LoadWord(pos);
+[[maybe_unused]] bool ReadEightDigits(const char* pos, std::uint64_t& value) noexcept;
+
+// As above, for eight bytes already loaded.
+[[maybe_unused]] bool ReadEightDigitWord(std::uint64_t word, std::uint64_t& value) noexcept {
     // Each byte a digit: its high half is 3, and still 3 after adding 6 (no carry leaves a byte
     // whose high half is 3 already).
     if (((word & 0xF0F0'F0F0'F0F0'F0F0u) |
@@ -201,6 +203,38 @@ template <typename UInt> constexpr DecimalLimit<UInt> SplitLimit(UInt limit) noe
            32;
     value = word; // 0 to 99999999
     return true;
+}
+
+bool ReadEightDigits(const char* pos, std::uint64_t& value) noexcept {
+    return ReadEightDigitWord(LoadWord(pos), value);
+}
+
+std::uint32_t LoadFour(const char* pos) noexcept {
+    std::uint32_t word = 0;
+    std::memcpy(&word, pos, sizeof word);
+    return word;
+}
+
+// The `count` (1 to 7) bytes at `pos` as the last bytes of a little-endian word whose first
+// bytes are "0": read with a few fixed-size loads, each byte placed by a shift, where a copy of
+// `count` bytes would be a call or a loop.
+[[maybe_unused]] std::uint64_t LoadBehindZeros(const char* pos, std::size_t count) noexcept {
+    const std::size_t first = 8 - count; // where the first byte goes
+    std::uint64_t word = (kEachByte * '0') >> (8 * count);
+    if (count >= 4) {
+        // Two loads of four that overlap for fewer than eight bytes; the shared bytes agree.
+        word |= std::uint64_t{LoadFour(pos)} << (8 * first);
+        word |= std::uint64_t{LoadFour(pos + count - 4)} << 32;
+    } else {
+        // The first, middle and last byte; for one or two bytes some of them coincide.
+        const auto byte = [pos](std::size_t i) {
+            return std::uint64_t{static_cast<unsigned char>(pos[i])};
+        };
+        word |= byte(0) << (8 * first);
+        word |= byte(count / 2) << (8 * (first + count / 2));
+        word |= byte(count - 1) << 56;
+    }
+    return word;
 }
 
 // One or more decimal digits whose value does not exceed the limit. Leading zeros add nothing,
@@ -245,11 +279,21 @@ bool ReadPlainDigits(std::string_view text, std::uint64_t& value) noexcept {
     const char* const end = pos + text.size();
     value = 0;
     if constexpr (std::endian::native == std::endian::little) {
-        std::uint64_t eight = 0;
-        for (; end - pos >= 8; pos += 8) {
-            if (!ReadEightDigits(pos, eight))
+        // The digits as one or two words of eight, the first behind as many zeros as make it
+        // eight: a word at a time, not a digit, for the time stamps and rates of every line.
+        const std::size_t count = text.size();
+        if (count <= 16) {
+            std::uint64_t high = 0;
+            std::uint64_t low = 0;
+            if (count <= 8)
+                return ReadEightDigitWord(count == 8 ? LoadWord(pos) : LoadBehindZeros(pos, count),
+                                          value);
+            if (!ReadEightDigitWord(count == 16 ? LoadWord(pos) : LoadBehindZeros(pos, count - 8),
+                                    high) ||
+                !ReadEightDigits(end - 8, low))
                 return false;
-            value = value * 100'000'000u + eight;
+            value = high * 100'000'000u + low; // below 10^16
+            return true;
         }
     }
     for (; pos != end; ++pos) {

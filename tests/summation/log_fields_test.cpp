@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -475,6 +477,33 @@ TEST(ParseInt32AndParseInt64, ReadEveryPlaceOfALongDigitRun) {
             for (const char c : shifted)
                 want = want * 10 + (c - '0');
             EXPECT_EQ(ParseInt64(shifted), want) << shifted;
+        }
+    }
+}
+
+// Short runs are read a word at a time from loads that overlap, so each length is its own case;
+// each text sits alone in a block of its own size, where a read past its end is caught.
+TEST(ParseInt32AndParseInt64, ReadShortDigitRunsOfEveryLength) {
+    const std::string digits = "918273645546372819";
+    for (std::size_t length = 1; length <= digits.size(); ++length) {
+        const auto block = std::make_unique<char[]>(length);
+        const std::string_view text(block.get(), length);
+        std::copy_n(digits.begin(), length, block.get());
+        SCOPED_TRACE(std::string(text));
+        std::int64_t want = 0;
+        for (const char c : text)
+            want = want * 10 + (c - '0');
+        EXPECT_EQ(ParseInt64(text), want);
+        if (length <= 9) {
+            EXPECT_EQ(ParseInt32(text), want);
+        }
+        for (std::size_t place = 0; place < length; ++place) {
+            for (const char near : {'/', ':', '\0', '\xB0', 'a'}) {
+                block[place] = near;
+                SCOPED_TRACE(Printable(text));
+                ExpectBothReject(text);
+            }
+            block[place] = digits[place];
         }
     }
 }
