@@ -7,6 +7,11 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define RODOZEZ_FIELDS_SSE2 1
+#endif
+
 namespace rodozez {
 
 namespace {
@@ -318,7 +323,87 @@ template <typename UInt> bool ReadHex(const char*& pos, const char* end, UInt& v
     return pos != start;
 }
 
+// Where the first `count` bytes (at most 64) of `pos` end a field (a blank, a comma or a byte 0)
+// and where they are a double quote, one bit for each byte, the first byte lowest. `lineSize`
+// is the whole line's, which may be read up to its end.
+struct ByteMasks {
+    std::uint64_t ends = 0;
+    std::uint64_t quotes = 0;
+};
+
+ByteMasks MaskBytes(const char* pos, std::size_t count, [[maybe_unused]] std::size_t lineSize) {
+    ByteMasks masks;
+    std::size_t done = 0;
+#ifdef RODOZEZ_FIELDS_SSE2
+    const auto maskOf = [](const char* at, std::uint64_t& ends, std::uint64_t& quotes) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        // Bytes 0 to 32 are those that the unsigned minimum with 32 leaves unchanged.
+        const __m128i blanks = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(32)), bytes);
+        const __m128i commas = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(','));
+        ends = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_or_si128(blanks, commas)));
+        quotes = static_cast<std::uint32_t>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'))));
+    };
+    std::uint64_t ends = 0;
+    std::uint64_t quotes = 0;
+    for (; count - done >= 16; done += 16) {
+        maskOf(pos + done, ends, quotes);
+        masks.ends |= ends << done;
+        masks.quotes |= quotes << done;
+    }
+    if (done != count && lineSize >= 16) {
+        // The last 16 bytes up to `count`, which the line holds; those already seen drop out.
+        const std::size_t drop = 16 - (count - done);
+        maskOf(pos + count - 16, ends, quotes);
+        masks.ends |= (ends >> drop) << done;
+        masks.quotes |= (quotes >> drop) << done;
+        done = count;
+    }
+#endif
+    for (; done != count; ++done) {
+        masks.ends |= std::uint64_t{EndsField(pos[done])} << done;
+        masks.quotes |= std::uint64_t{pos[done] == '"'} << done;
+    }
+    return masks;
+}
+
 } // namespace
+
+// SplitFields for the usual line: unquoted fields, each but the last taken ended by one space,
+// all within the first 64 bytes. Returns false for any other line, which the full reading then
+// splits after emptying the list again.
+bool SplitPlainLine(std::string_view line, FieldList& fields, std::size_t maxFields) {
+    const std::size_t size = line.size();
+    if (size == 0 || maxFields == 0)
+        return false;
+    const std::size_t seen = std::min<std::size_t>(size, 64);
+    const ByteMasks masks = MaskBytes(line.data(), seen, size);
+    const std::uint64_t opensNone = masks.ends | masks.quotes; // no field starts on these
+    if ((opensNone & 1u) != 0)
+        return false;
+    std::size_t begin = 0; // below 64
+    for (;;) {
+        const std::uint64_t ahead = masks.ends >> begin;
+        std::size_t end = 0;
+        if (ahead != 0)
+            end = begin + static_cast<std::size_t>(std::countr_zero(ahead));
+        else if (size <= 64)
+            end = size;
+        else
+            return false; // the field may go on beyond what was seen
+        fields.Append(std::string_view(line.data() + begin, end - begin));
+        if (end == size || fields.Size() == maxFields)
+            return true;
+        // One space, then the line's end or a field that neither a blank, comma nor quote opens.
+        if (line[end] != ' ')
+            return false;
+        begin = end + 1;
+        if (begin == size)
+            return true;
+        if (begin >= 64 || ((opensNone >> begin) & 1u) != 0)
+            return false;
+    }
+}
 
 void SplitFields(std::string_view line, FieldList& fields) {
     SplitFields(line, fields, std::numeric_limits<std::size_t>::max());
@@ -326,6 +411,9 @@ void SplitFields(std::string_view line, FieldList& fields) {
 
 void SplitFields(std::string_view line, FieldList& fields, std::size_t maxFields) {
     fields.Clear();
+    if (SplitPlainLine(line, fields, maxFields))
+        return;
+    fields.Clear(); // what the quick way took is taken again
     const char* pos = line.data();
     const char* end = pos + line.size(); // moves to the first byte 0 once that is met
 

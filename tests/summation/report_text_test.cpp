@@ -346,8 +346,11 @@ TEST(FormatReportText, RefusesWithTheDirectiveInTheMessage) {
 // about a word's edge, each width about 20 and both sides are checked, two fields side by side.
 TEST(ReportPattern, WritesIntegersOfEveryLengthAsPrintfDoes) {
     std::vector<std::int64_t> values = {0, -1, INT64_MAX, INT64_MIN};
-    for (std::int64_t power = 1; power <= 1'000'000'000'000'000'000; power *= 10)
+    for (std::int64_t power = 1;; power *= 10) {
         values.insert(values.end(), {power - 1, power, -power, 1 - power});
+        if (power == 1'000'000'000'000'000'000)
+            break; // 10^19 is beyond 64 bits
+    }
     char want[128];
     for (const int width : {0, 1, 7, 8, 9, 10, 15, 16, 17, 19, 20, 21, 25}) {
         for (const bool left : {false, true}) {
