@@ -435,9 +435,11 @@ void SplitFields(std::string_view line, FieldList& fields, std::size_t maxFields
     }
 }
 
-std::int32_t ParseInt32(std::string_view text) {
-    if (std::uint64_t plain = 0; ReadPlainDigits<9>(text, plain))
-        return static_cast<std::int32_t>(plain); // below 10^9
+namespace {
+
+// The full readings, kept out of line so that the plain-digit way in front of them is a call
+// with no registers to save.
+[[gnu::noinline]] std::int32_t ReadInt32(std::string_view text) {
     const char* const end = text.data() + text.size();
     const char* pos = SkipSpaces(text.data(), end);
     std::uint32_t value = 0;
@@ -459,9 +461,7 @@ std::int32_t ParseInt32(std::string_view text) {
     ThrowInvalidNumber(text);
 }
 
-std::int64_t ParseInt64(std::string_view text) {
-    if (std::uint64_t plain = 0; ReadPlainDigits<18>(text, plain))
-        return static_cast<std::int64_t>(plain); // below 10^18
+[[gnu::noinline]] std::int64_t ReadInt64(std::string_view text) {
     const char* const end = text.data() + text.size();
     const char* pos = SkipSpaces(text.data(), end);
     const bool negative = ReadSign(pos, end);
@@ -481,6 +481,20 @@ std::int64_t ParseInt64(std::string_view text) {
     // Negation and the signed view are both modular, so -$8000000000000000 and
     // -9223372036854775808 give INT64_MIN and -$FFFFFFFFFFFFFFFF gives 1, with no overflow.
     return static_cast<std::int64_t>(negative ? 0u - value : value);
+}
+
+} // namespace
+
+std::int32_t ParseInt32(std::string_view text) {
+    if (std::uint64_t plain = 0; ReadPlainDigits<9>(text, plain))
+        return static_cast<std::int32_t>(plain); // below 10^9
+    return ReadInt32(text);
+}
+
+std::int64_t ParseInt64(std::string_view text) {
+    if (std::uint64_t plain = 0; ReadPlainDigits<18>(text, plain))
+        return static_cast<std::int64_t>(plain); // below 10^18
+    return ReadInt64(text);
 }
 
 } // namespace rodozez

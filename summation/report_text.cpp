@@ -293,12 +293,12 @@ constexpr bool TakesShortInteger(const ReportDirective& directive) noexcept {
 
 constexpr std::uint64_t kShortIntegerLimit = 10'000'000'000'000'000u; // 10^16
 
-// `value` below 10^16, for a directive that TakesShortInteger.
-void AppendShortInteger(Writer& out, std::uint64_t value, std::size_t width) {
+// Writes `value` (below 10^16) as a directive that TakesShortInteger does, at `room`, which
+// has kShortFieldBlock bytes; returns the field's size.
+std::size_t WriteShortInteger(char* room, std::uint64_t value, std::size_t width) noexcept {
     constexpr std::uint64_t kEachZero = 0x3030'3030'3030'3030u;
     constexpr std::uint64_t kEachSpace = 0x2020'2020'2020'2020u;
     // The block, and one word stored from as far in as its last byte allows.
-    char* const room = out.Room(kShortFieldBlock);
     for (std::size_t i = 0; i < kShortFieldBlock; i += 8)
         StoreLowestFirst(room + i, kEachSpace);
     const auto high = static_cast<std::uint32_t>(value / 100'000'000u); // below 10^8
@@ -313,7 +313,7 @@ void AppendShortInteger(Writer& out, std::uint64_t value, std::size_t width) {
     StoreLowestFirst(first, (lead + kEachZero) >> (8 * leadingZeros));
     if (high != 0)
         StoreLowestFirst(first + leadLength, EightDigitBytes(low) + kEachZero);
-    out.Advance(fieldWidth);
+    return fieldWidth;
 }
 
 // An unsigned integer of any size, just enough of one to write a binary fraction in decimal.
@@ -616,23 +616,29 @@ void ReportPattern::AppendTo(std::string& out, std::span<const ReportArg> args,
     const ReportArg* arg = args.data();
     const ReportArg* const argsEnd = arg + args.size();
     for (const Step& step : m_steps) {
-        writer.AppendPadded(literals + step.literalBegin, step.literalSize);
-        if (step.directiveSize == 0)
-            break;
         if (step.shortInteger && arg != argsEnd) {
-            // Every number of an entry line comes here; anything else takes the general way.
+            // Every number of an entry line comes here, with the text before it: both in one
+            // room. Anything else takes the general way.
             std::int64_t value = -1;
             if (const auto* value32 = std::get_if<std::int32_t>(arg))
                 value = *value32;
             else if (const auto* value64 = std::get_if<std::int64_t>(arg))
                 value = *value64;
-            if (value >= 0 && static_cast<std::uint64_t>(value) < kShortIntegerLimit) {
-                AppendShortInteger(writer, static_cast<std::uint64_t>(value),
-                                   static_cast<std::size_t>(step.directive.width));
+            if (value >= 0 && static_cast<std::uint64_t>(value) < kShortIntegerLimit &&
+                step.literalSize <= Writer::kSlack) {
+                char* const room = writer.Room(Writer::kSlack + kShortFieldBlock);
+                std::memcpy(room, literals + step.literalBegin, Writer::kSlack);
+                writer.Advance(step.literalSize +
+                               WriteShortInteger(room + step.literalSize,
+                                                 static_cast<std::uint64_t>(value),
+                                                 static_cast<std::size_t>(step.directive.width)));
                 ++arg;
                 continue;
             }
         }
+        writer.AppendPadded(literals + step.literalBegin, step.literalSize);
+        if (step.directiveSize == 0)
+            break;
         const std::string_view text(m_pattern.data() + step.directiveBegin, step.directiveSize);
         if (step.directive.type == 0)
             ThrowFormatInvalid(text);
