@@ -641,17 +641,48 @@ std::optional<DateTimeParts> SplitDateTime(TDateTime value) noexcept {
                          ms / 60000 % 60, ms / 1000 % 60,           ms % 1000};
 }
 
-DateTimeParts SplitUnixTime(std::int32_t unixTime) noexcept {
+namespace {
+
+// A stamp's day number (days since 1899-12-30) and second of that UTC day.
+struct UnixDay {
+    std::int64_t dayNumber; // [713, 50424]
+    unsigned second;        // [0, 86399]
+};
+
+UnixDay SplitUnixDay(std::int32_t unixTime) noexcept {
     // Whole days since 1970-01-01, rounded down, and the second of that day.
     const std::int64_t seconds = unixTime;
     const std::int64_t days = (seconds >= 0 ? seconds : seconds - 86399) / 86400; // [-24856, 24855]
-    const auto second = static_cast<unsigned>(seconds - days * 86400);            // [0, 86399]
-    const std::int64_t dayNumber = days + 25569;                                  // [713, 50424]
-    // Day 0 is a Saturday; the weekday counts from Sunday.
-    const auto weekday = static_cast<unsigned>((dayNumber + 6) % 7);
-    return {
-        dayNumber, CivilFromDays(dayNumber), weekday, second / 3600, second / 60 % 60, second % 60,
-        0};
+    return {days + 25569, static_cast<unsigned>(seconds - days * 86400)};
+}
+
+// Day 0 is a Saturday; the weekday counts from Sunday.
+unsigned WeekdayOf(std::int64_t dayNumber) noexcept {
+    return static_cast<unsigned>((dayNumber + 6) % 7); // dayNumber is positive here
+}
+
+} // namespace
+
+DateTimeParts SplitUnixTime(std::int32_t unixTime) noexcept {
+    const UnixDay day = SplitUnixDay(unixTime);
+    return {day.dayNumber,
+            CivilFromDays(day.dayNumber),
+            WeekdayOf(day.dayNumber),
+            day.second / 3600,
+            day.second / 60 % 60,
+            day.second % 60,
+            0};
+}
+
+DateTimeParts UnixTimeSplitter::Split(std::int32_t unixTime) noexcept {
+    const UnixDay day = SplitUnixDay(unixTime);
+    if (day.dayNumber != m_dayNumber) {
+        m_dayNumber = day.dayNumber;
+        m_date = CivilFromDays(day.dayNumber);
+        m_weekday = WeekdayOf(day.dayNumber);
+    }
+    return {day.dayNumber,        m_date,          m_weekday, day.second / 3600,
+            day.second / 60 % 60, day.second % 60, 0};
 }
 
 std::string FormatDateTime(std::string_view picture, TDateTime value,

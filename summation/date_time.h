@@ -100,6 +100,19 @@ std::optional<DateTimeParts> SplitDateTime(TDateTime value) noexcept;
 // UTC day and second, no milliseconds. Every 32-bit stamp gives parts.
 DateTimeParts SplitUnixTime(std::int32_t unixTime) noexcept;
 
+// SplitUnixTime for the many stamps of a run, which mostly share their day with the stamp
+// before: the date of the last day split is kept, so the calendar is worked out once a day.
+class UnixTimeSplitter {
+public:
+    // What SplitUnixTime(unixTime) gives.
+    DateTimeParts Split(std::int32_t unixTime) noexcept;
+
+private:
+    std::int64_t m_dayNumber = INT64_MIN; // whose date and weekday are kept; none yet
+    CivilDate m_date{};
+    unsigned m_weekday = 0;
+};
+
 // A picture read once, with the marks, names and day-half texts of one settings record, to be
 // written for many values.
 class DateTimePicture {

@@ -7,6 +7,11 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define RODOZEZ_FIELDS_SSE2 1
+#endif
+
 namespace rodozez {
 
 namespace {
@@ -187,8 +192,10 @@ template <typename UInt> constexpr DecimalLimit<UInt> SplitLimit(UInt limit) noe
 
 // Whether the eight bytes at `pos` are all decimal digits; if so, sets `value` to theirs.
 // Little-endian machines only.
-[[maybe_unused]] bool ReadEightDigits(const char* pos, std::uint64_t& value) noexcept {
-    std::uint64_t word = LoadWord(pos);
+[[maybe_unused]] bool ReadEightDigits(const char* pos, std::uint64_t& value) noexcept;
+
+// As above, for eight bytes already loaded.
+[[maybe_unused]] bool ReadEightDigitWord(std::uint64_t word, std::uint64_t& value) noexcept {
     // Each byte a digit: its high half is 3, and still 3 after adding 6 (no carry leaves a byte
     // whose high half is 3 already).
     if (((word & 0xF0F0'F0F0'F0F0'F0F0u) |
@@ -201,6 +208,38 @@ template <typename UInt> constexpr DecimalLimit<UInt> SplitLimit(UInt limit) noe
            32;
     value = word; // 0 to 99999999
     return true;
+}
+
+bool ReadEightDigits(const char* pos, std::uint64_t& value) noexcept {
+    return ReadEightDigitWord(LoadWord(pos), value);
+}
+
+std::uint32_t LoadFour(const char* pos) noexcept {
+    std::uint32_t word = 0;
+    std::memcpy(&word, pos, sizeof word);
+    return word;
+}
+
+// The `count` (1 to 7) bytes at `pos` as the last bytes of a little-endian word whose first
+// bytes are "0": read with a few fixed-size loads, each byte placed by a shift, where a copy of
+// `count` bytes would be a call or a loop.
+[[maybe_unused]] std::uint64_t LoadBehindZeros(const char* pos, std::size_t count) noexcept {
+    const std::size_t first = 8 - count; // where the first byte goes
+    std::uint64_t word = (kEachByte * '0') >> (8 * count);
+    if (count >= 4) {
+        // Two loads of four that overlap for fewer than eight bytes; the shared bytes agree.
+        word |= std::uint64_t{LoadFour(pos)} << (8 * first);
+        word |= std::uint64_t{LoadFour(pos + count - 4)} << 32;
+    } else {
+        // The first, middle and last byte; for one or two bytes some of them coincide.
+        const auto byte = [pos](std::size_t i) {
+            return std::uint64_t{static_cast<unsigned char>(pos[i])};
+        };
+        word |= byte(0) << (8 * first);
+        word |= byte(count / 2) << (8 * (first + count / 2));
+        word |= byte(count - 1) << 56;
+    }
+    return word;
 }
 
 // One or more decimal digits whose value does not exceed the limit. Leading zeros add nothing,
@@ -245,11 +284,21 @@ bool ReadPlainDigits(std::string_view text, std::uint64_t& value) noexcept {
     const char* const end = pos + text.size();
     value = 0;
     if constexpr (std::endian::native == std::endian::little) {
-        std::uint64_t eight = 0;
-        for (; end - pos >= 8; pos += 8) {
-            if (!ReadEightDigits(pos, eight))
+        // The digits as one or two words of eight, the first behind as many zeros as make it
+        // eight: a word at a time, not a digit, for the time stamps and rates of every line.
+        const std::size_t count = text.size();
+        if (count <= 16) {
+            std::uint64_t high = 0;
+            std::uint64_t low = 0;
+            if (count <= 8)
+                return ReadEightDigitWord(count == 8 ? LoadWord(pos) : LoadBehindZeros(pos, count),
+                                          value);
+            if (!ReadEightDigitWord(count == 16 ? LoadWord(pos) : LoadBehindZeros(pos, count - 8),
+                                    high) ||
+                !ReadEightDigits(end - 8, low))
                 return false;
-            value = value * 100'000'000u + eight;
+            value = high * 100'000'000u + low; // below 10^16
+            return true;
         }
     }
     for (; pos != end; ++pos) {
@@ -274,7 +323,87 @@ template <typename UInt> bool ReadHex(const char*& pos, const char* end, UInt& v
     return pos != start;
 }
 
+// Where the first `count` bytes (at most 64) of `pos` end a field (a blank, a comma or a byte 0)
+// and where they are a double quote, one bit for each byte, the first byte lowest. `lineSize`
+// is the whole line's, which may be read up to its end.
+struct ByteMasks {
+    std::uint64_t ends = 0;
+    std::uint64_t quotes = 0;
+};
+
+ByteMasks MaskBytes(const char* pos, std::size_t count, [[maybe_unused]] std::size_t lineSize) {
+    ByteMasks masks;
+    std::size_t done = 0;
+#ifdef RODOZEZ_FIELDS_SSE2
+    const auto maskOf = [](const char* at, std::uint64_t& ends, std::uint64_t& quotes) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        // Bytes 0 to 32 are those that the unsigned minimum with 32 leaves unchanged.
+        const __m128i blanks = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(32)), bytes);
+        const __m128i commas = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(','));
+        ends = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_or_si128(blanks, commas)));
+        quotes = static_cast<std::uint32_t>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'))));
+    };
+    std::uint64_t ends = 0;
+    std::uint64_t quotes = 0;
+    for (; count - done >= 16; done += 16) {
+        maskOf(pos + done, ends, quotes);
+        masks.ends |= ends << done;
+        masks.quotes |= quotes << done;
+    }
+    if (done != count && lineSize >= 16) {
+        // The last 16 bytes up to `count`, which the line holds; those already seen drop out.
+        const std::size_t drop = 16 - (count - done);
+        maskOf(pos + count - 16, ends, quotes);
+        masks.ends |= (ends >> drop) << done;
+        masks.quotes |= (quotes >> drop) << done;
+        done = count;
+    }
+#endif
+    for (; done != count; ++done) {
+        masks.ends |= std::uint64_t{EndsField(pos[done])} << done;
+        masks.quotes |= std::uint64_t{pos[done] == '"'} << done;
+    }
+    return masks;
+}
+
 } // namespace
+
+// SplitFields for the usual line: unquoted fields, each but the last taken ended by one space,
+// all within the first 64 bytes. Returns false for any other line, which the full reading then
+// splits after emptying the list again.
+bool SplitPlainLine(std::string_view line, FieldList& fields, std::size_t maxFields) {
+    const std::size_t size = line.size();
+    if (size == 0 || maxFields == 0)
+        return false;
+    const std::size_t seen = std::min<std::size_t>(size, 64);
+    const ByteMasks masks = MaskBytes(line.data(), seen, size);
+    const std::uint64_t opensNone = masks.ends | masks.quotes; // no field starts on these
+    if ((opensNone & 1u) != 0)
+        return false;
+    std::size_t begin = 0; // below 64
+    for (;;) {
+        const std::uint64_t ahead = masks.ends >> begin;
+        std::size_t end = 0;
+        if (ahead != 0)
+            end = begin + static_cast<std::size_t>(std::countr_zero(ahead));
+        else if (size <= 64)
+            end = size;
+        else
+            return false; // the field may go on beyond what was seen
+        fields.Append(std::string_view(line.data() + begin, end - begin));
+        if (end == size || fields.Size() == maxFields)
+            return true;
+        // One space, then the line's end or a field that neither a blank, comma nor quote opens.
+        if (line[end] != ' ')
+            return false;
+        begin = end + 1;
+        if (begin == size)
+            return true;
+        if (begin >= 64 || ((opensNone >> begin) & 1u) != 0)
+            return false;
+    }
+}
 
 void SplitFields(std::string_view line, FieldList& fields) {
     SplitFields(line, fields, std::numeric_limits<std::size_t>::max());
@@ -282,6 +411,9 @@ void SplitFields(std::string_view line, FieldList& fields) {
 
 void SplitFields(std::string_view line, FieldList& fields, std::size_t maxFields) {
     fields.Clear();
+    if (SplitPlainLine(line, fields, maxFields))
+        return;
+    fields.Clear(); // what the quick way took is taken again
     const char* pos = line.data();
     const char* end = pos + line.size(); // moves to the first byte 0 once that is met
 
@@ -303,9 +435,11 @@ void SplitFields(std::string_view line, FieldList& fields, std::size_t maxFields
     }
 }
 
-std::int32_t ParseInt32(std::string_view text) {
-    if (std::uint64_t plain = 0; ReadPlainDigits<9>(text, plain))
-        return static_cast<std::int32_t>(plain); // below 10^9
+namespace {
+
+// The full readings, kept out of line so that the plain-digit way in front of them is a call
+// with no registers to save.
+[[gnu::noinline]] std::int32_t ReadInt32(std::string_view text) {
     const char* const end = text.data() + text.size();
     const char* pos = SkipSpaces(text.data(), end);
     std::uint32_t value = 0;
@@ -327,9 +461,7 @@ std::int32_t ParseInt32(std::string_view text) {
     ThrowInvalidNumber(text);
 }
 
-std::int64_t ParseInt64(std::string_view text) {
-    if (std::uint64_t plain = 0; ReadPlainDigits<18>(text, plain))
-        return static_cast<std::int64_t>(plain); // below 10^18
+[[gnu::noinline]] std::int64_t ReadInt64(std::string_view text) {
     const char* const end = text.data() + text.size();
     const char* pos = SkipSpaces(text.data(), end);
     const bool negative = ReadSign(pos, end);
@@ -349,6 +481,20 @@ std::int64_t ParseInt64(std::string_view text) {
     // Negation and the signed view are both modular, so -$8000000000000000 and
     // -9223372036854775808 give INT64_MIN and -$FFFFFFFFFFFFFFFF gives 1, with no overflow.
     return static_cast<std::int64_t>(negative ? 0u - value : value);
+}
+
+} // namespace
+
+std::int32_t ParseInt32(std::string_view text) {
+    if (std::uint64_t plain = 0; ReadPlainDigits<9>(text, plain))
+        return static_cast<std::int32_t>(plain); // below 10^9
+    return ReadInt32(text);
+}
+
+std::int64_t ParseInt64(std::string_view text) {
+    if (std::uint64_t plain = 0; ReadPlainDigits<18>(text, plain))
+        return static_cast<std::int64_t>(plain); // below 10^18
+    return ReadInt64(text);
 }
 
 } // namespace rodozez

@@ -34,6 +34,7 @@ public:
 
 private:
     friend void SplitFields(std::string_view line, FieldList& fields, std::size_t maxFields);
+    friend bool SplitPlainLine(std::string_view line, FieldList& fields, std::size_t maxFields);
 
     void Append(std::string_view field) {
         if (m_size == m_grown) {

@@ -89,6 +89,7 @@ void ParseLogFile(const std::string& path, TDateTime startDate, TDateTime endDat
         const RegionalSettings& settings = CurrentRegionalSettings();
         const ReportPattern entryPattern("[%10d,%10d,%10d]->%-17s IN:%10d, OUT:%10d");
         DateTimeWriter dateTimeWriter(settings);
+        UnixTimeSplitter unixTimeSplitter;
         std::string dateTime;
         std::string entryLine;
         FieldList fields;
@@ -117,7 +118,7 @@ void ParseLogFile(const std::string& path, TDateTime startDate, TDateTime endDat
             totalOut = WrappingAdd(totalOut, outBytes);
             dateTime.clear();
             // The parts of UnixToDateTime(time), found without the floating-point detour.
-            dateTimeWriter.AppendTo(dateTime, SplitUnixTime(time));
+            dateTimeWriter.AppendTo(dateTime, unixTimeSplitter.Split(time));
             const ReportArg args[] = {time,    rateIn,  rateOut, std::string_view(dateTime),
                                       inBytes, outBytes};
             entryLine.clear();

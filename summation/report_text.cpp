@@ -143,14 +143,14 @@ public:
     }
     void Advance(std::size_t count) noexcept { m_next += count; }
 
-    // `text`, whose storage goes on for at least kSlack bytes past its end when `padded`.
-    void Append(std::string_view text, bool padded = false) {
-        char* room = Room(text.size());
-        if (padded && text.size() <= kSlack)
-            std::memcpy(room, text.data(), kSlack);
-        else if (!text.empty()) // an empty view may have no data to copy from
-            std::memcpy(room, text.data(), text.size());
-        Advance(text.size());
+    // The `size` bytes at `text`, whose storage goes on for at least kSlack bytes past them.
+    void AppendPadded(const char* text, std::size_t size) {
+        char* room = Room(size);
+        if (size <= kSlack)
+            std::memcpy(room, text, kSlack);
+        else
+            std::memcpy(room, text, size);
+        Advance(size);
     }
 
     // A filling left unfinished (by an error) leaves `out` as it was before it.
@@ -209,40 +209,63 @@ void AppendAligned(Writer& out, std::string_view text, std::size_t characters,
     out.Advance(padding + text.size());
 }
 
-// Writes the digits of `value` backwards from `end`, two at a time: this runs for every number
-// of every entry line. UInt is 32 bits wide whenever the value allows, which divides faster.
-template <typename UInt> char* WriteDigitsBackwards(char* end, UInt value) noexcept {
-    constexpr std::string_view kPairs = "00010203040506070809101112131415161718192021222324"
-                                        "25262728293031323334353637383940414243444546474849"
-                                        "50515253545556575859606162636465666768697071727374"
-                                        "75767778798081828384858687888990919293949596979899";
-    for (; value >= 100; value /= 100) {
-        const auto pair = static_cast<std::size_t>(value % 100) * 2;
-        *--end = kPairs[pair + 1];
-        *--end = kPairs[pair];
-    }
-    if (value >= 10) {
-        const auto pair = static_cast<std::size_t>(value) * 2;
-        *--end = kPairs[pair + 1];
-        *--end = kPairs[pair];
+// The eight decimal digits of `value` (below 10^8), leading zeros included, as eight ASCII
+// bytes in one word whose first byte in memory is the most significant digit: the halves, then
+// the quarters, then the single digits are split in parallel lanes. This runs for every number
+// of every entry line, so one multiplication per split replaces a division per digit pair.
+std::uint64_t EightDigitBytes(std::uint32_t value) noexcept {
+    // Lanes of 32 bits: the high four digits first (lowest), then the low four; each below 10^4.
+    std::uint64_t lanes = (value / 10000) | (std::uint64_t{value % 10000} << 32);
+    // x * 10486 >> 20 is x / 100 for x below 10^4 (x * 10486 < 2^27 stays in its lane).
+    const std::uint64_t hundreds = ((lanes * 10486) >> 20) & 0x0000'007F'0000'007Fu;
+    lanes = hundreds | ((lanes - hundreds * 100) << 16); // lanes of 16 bits, each below 100
+    // x * 103 >> 10 is x / 10 for x below 100 (x * 103 < 2^14 stays in its lane).
+    const std::uint64_t tens = ((lanes * 103) >> 10) & 0x000F'000F'000F'000Fu;
+    lanes = tens | ((lanes - tens * 10) << 8); // lanes of 8 bits, each 0 to 9
+    return lanes;
+}
+
+// Stores the word's bytes lowest first, whatever the machine's byte order.
+void StoreLowestFirst(char* to, std::uint64_t word) noexcept {
+    if constexpr (std::endian::native != std::endian::little) {
+        for (std::size_t i = 0; i < 8; ++i, word >>= 8)
+            to[i] = static_cast<char>(word & 0xFFu);
     } else {
-        *--end = static_cast<char>('0' + value);
+        std::memcpy(to, &word, sizeof word);
     }
-    return end;
+}
+
+// Writes the digits of `value` backwards from `end`, eight at a time, and returns where they
+// begin. Up to 7 bytes before that are written over too (leading zeros), so the caller leaves
+// room for 24 bytes before `end`.
+char* WriteDigitsBackwards(char* end, std::uint64_t value) noexcept {
+    constexpr std::uint64_t kEachZero = 0x3030'3030'3030'3030u;
+    while (value >= 100'000'000u) {
+        const std::uint64_t word =
+            EightDigitBytes(static_cast<std::uint32_t>(value % 100'000'000u)) + kEachZero;
+        end -= 8;
+        StoreLowestFirst(end, word);
+        value /= 100'000'000u;
+    }
+    const std::uint64_t digits = EightDigitBytes(static_cast<std::uint32_t>(value));
+    const std::uint64_t word = digits + kEachZero;
+    StoreLowestFirst(end - 8, word);
+    // Leading zeros are the lowest zero bytes; a value of 0 keeps its one digit.
+    const auto leadingZeros = digits == 0 ? 7 : std::countr_zero(digits) / 8; // 0 to 7
+    return end - 8 + leadingZeros;
 }
 
 // The integer and its padding, written straight into the result.
 void AppendInteger(Writer& out, std::int64_t value, const ReportDirective& directive) {
     // The digits end in the middle of the buffer, so that a block of kMaxIntegerLength bytes
-    // from their first always lies within it: one fixed-size move, not a call.
-    std::array<char, 2 * kMaxIntegerLength> buffer{};
-    char* const end = buffer.data() + kMaxIntegerLength;
+    // from their first always lies within it: one fixed-size move, not a call. Before them lie
+    // the 24 bytes that writing 20 digits eight at a time may touch.
+    std::array<char, 24 + kMaxIntegerLength> buffer{};
+    char* const end = buffer.data() + 24;
     // 0 - value in unsigned arithmetic is the magnitude even for the most negative value.
     const std::uint64_t magnitude =
         value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-    char* begin = magnitude <= UINT32_MAX
-                      ? WriteDigitsBackwards(end, static_cast<std::uint32_t>(magnitude))
-                      : WriteDigitsBackwards(end, magnitude);
+    char* begin = WriteDigitsBackwards(end, magnitude);
     if (value < 0)
         *--begin = '-';
     const auto length = static_cast<std::size_t>(end - begin); // 1 to 20
@@ -257,6 +280,40 @@ void AppendInteger(Writer& out, std::int64_t value, const ReportDirective& direc
     if (directive.leftAlign)
         WriteSpaces(room + length, padding);
     out.Advance(padding + length);
+}
+
+// Right-aligned integers of 0 to 10^16 - 1 in a width of at most kMaxIntegerLength: every
+// number of an entry line. The field is written as one block of spaces and the digits as one
+// or two words, each stored whole; what a store leaves past the field is written over next.
+constexpr std::size_t kShortFieldBlock = 32;
+
+constexpr bool TakesShortInteger(const ReportDirective& directive) noexcept {
+    return !directive.leftAlign && directive.width <= static_cast<int>(kMaxIntegerLength);
+}
+
+constexpr std::uint64_t kShortIntegerLimit = 10'000'000'000'000'000u; // 10^16
+
+// Writes `value` (below 10^16) as a directive that TakesShortInteger does, at `room`, which
+// has kShortFieldBlock bytes; returns the field's size.
+std::size_t WriteShortInteger(char* room, std::uint64_t value, std::size_t width) noexcept {
+    constexpr std::uint64_t kEachZero = 0x3030'3030'3030'3030u;
+    constexpr std::uint64_t kEachSpace = 0x2020'2020'2020'2020u;
+    // The block, and one word stored from as far in as its last byte allows.
+    for (std::size_t i = 0; i < kShortFieldBlock; i += 8)
+        StoreLowestFirst(room + i, kEachSpace);
+    const auto high = static_cast<std::uint32_t>(value / 100'000'000u); // below 10^8
+    const auto low = static_cast<std::uint32_t>(value % 100'000'000u);
+    // The leading word: its digits without their leading zeros, shifted to its first bytes.
+    const std::uint64_t lead = EightDigitBytes(high != 0 ? high : low);
+    const int leadingZeros = lead == 0 ? 7 : std::countr_zero(lead) / 8; // 0 to 7
+    const auto leadLength = static_cast<std::size_t>(8 - leadingZeros);
+    const std::size_t length = high != 0 ? leadLength + 8 : leadLength; // 1 to 16
+    const std::size_t fieldWidth = std::max(width, length);             // at most 20
+    char* const first = room + (fieldWidth - length);
+    StoreLowestFirst(first, (lead + kEachZero) >> (8 * leadingZeros));
+    if (high != 0)
+        StoreLowestFirst(first + leadLength, EightDigitBytes(low) + kEachZero);
+    return fieldWidth;
 }
 
 // An unsigned integer of any size, just enough of one to write a binary fraction in decimal.
@@ -457,16 +514,17 @@ int PrecisionOf(const ReportDirective& directive) {
 bool AppendArgument(Writer& out, const ReportDirective& directive, std::string_view text,
                     const ReportArg& arg, const RegionalSettings& settings) {
     switch (directive.type) {
-    case 'd':
-        if (const auto* value = std::get_if<std::int32_t>(&arg)) {
-            AppendInteger(out, *value, directive);
-            return true;
-        }
-        if (const auto* value = std::get_if<std::int64_t>(&arg)) {
-            AppendInteger(out, *value, directive);
-            return true;
-        }
-        break;
+    case 'd': {
+        std::int64_t value = 0;
+        if (const auto* value32 = std::get_if<std::int32_t>(&arg))
+            value = *value32;
+        else if (const auto* value64 = std::get_if<std::int64_t>(&arg))
+            value = *value64;
+        else
+            break;
+        AppendInteger(out, value, directive);
+        return true;
+    }
     case 's':
         if (const auto* value = std::get_if<std::string_view>(&arg)) {
             AppendAligned(out, *value, directive.width > 0 ? CharacterCount(*value) : 0, directive);
@@ -529,10 +587,14 @@ ReportPattern::ReportPattern(std::string_view pattern) : m_pattern(pattern) {
         step.literalSize = m_literals.size() - step.literalBegin;
         step.directiveBegin = percent;
         step.directiveSize = end - percent;
+        step.shortInteger = step.directive.type == 'd' && TakesShortInteger(step.directive);
         m_steps.push_back(step);
-        // An integer takes at most 20 characters; a text or a float, a guess of as many.
-        m_sizeHint += std::max<std::size_t>(static_cast<std::size_t>(step.directive.width),
-                                            kMaxIntegerLength);
+        // An integer takes at most 20 characters (a short one a block of 32 while written); a
+        // text or a float, a guess of as many.
+        m_sizeHint += step.shortInteger
+                          ? kShortFieldBlock
+                          : std::max<std::size_t>(static_cast<std::size_t>(step.directive.width),
+                                                  kMaxIntegerLength);
         // Every filling stops at a malformed directive: nothing after it is ever written.
         malformed = step.directive.type == 0;
         step = Step{};
@@ -550,19 +612,39 @@ ReportPattern::ReportPattern(std::string_view pattern) : m_pattern(pattern) {
 void ReportPattern::AppendTo(std::string& out, std::span<const ReportArg> args,
                              const RegionalSettings& settings) const {
     Writer writer(out, m_sizeHint);
-    std::size_t next = 0;
+    const char* const literals = m_literals.data();
+    const ReportArg* arg = args.data();
+    const ReportArg* const argsEnd = arg + args.size();
     for (const Step& step : m_steps) {
-        writer.Append(std::string_view(m_literals).substr(step.literalBegin, step.literalSize),
-                      true);
+        if (step.shortInteger && arg != argsEnd) {
+            // Every number of an entry line comes here, with the text before it: both in one
+            // room. Anything else takes the general way.
+            std::int64_t value = -1;
+            if (const auto* value32 = std::get_if<std::int32_t>(arg))
+                value = *value32;
+            else if (const auto* value64 = std::get_if<std::int64_t>(arg))
+                value = *value64;
+            if (value >= 0 && static_cast<std::uint64_t>(value) < kShortIntegerLimit &&
+                step.literalSize <= Writer::kSlack) {
+                char* const room = writer.Room(Writer::kSlack + kShortFieldBlock);
+                std::memcpy(room, literals + step.literalBegin, Writer::kSlack);
+                writer.Advance(step.literalSize +
+                               WriteShortInteger(room + step.literalSize,
+                                                 static_cast<std::uint64_t>(value),
+                                                 static_cast<std::size_t>(step.directive.width)));
+                ++arg;
+                continue;
+            }
+        }
+        writer.AppendPadded(literals + step.literalBegin, step.literalSize);
         if (step.directiveSize == 0)
             break;
-        const std::string_view text =
-            std::string_view(m_pattern).substr(step.directiveBegin, step.directiveSize);
+        const std::string_view text(m_pattern.data() + step.directiveBegin, step.directiveSize);
         if (step.directive.type == 0)
             ThrowFormatInvalid(text);
-        if (next == args.size())
+        if (arg == argsEnd)
             ThrowFormatNoArgument(text);
-        if (!AppendArgument(writer, step.directive, text, args[next++], settings))
+        if (!AppendArgument(writer, step.directive, text, *arg++, settings))
             ThrowFormatInvalid(text);
     }
     writer.Finish();

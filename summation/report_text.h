@@ -63,6 +63,7 @@ private:
         std::size_t directiveBegin = 0; // its text in m_pattern, from "%" to the type letter
         std::size_t directiveSize = 0;  // 0: no directive
         ReportDirective directive;
+        bool shortInteger = false; // "%d" right-aligned in a width of at most 20
     };
 
     std::string m_pattern;

@@ -229,6 +229,25 @@ TEST(SplitUnixTime, SplitsAsTheDateTimeOfTheStampSplits) {
     EXPECT_EQ(mismatches, 0);
 }
 
+// The splitter keeps the last day's date: stamps a log gives in a row (newest first, five minutes
+// apart, across midnights), jumps back and forth between days and the 32-bit ends must each
+// split as SplitUnixTime splits them alone.
+TEST(UnixTimeSplitter, SplitsEachStampAsSplitUnixTime) {
+    std::vector<std::int32_t> stamps;
+    for (std::int32_t t = 1'700'000'000; t > 1'700'000'000 - 5 * 86400; t -= 300)
+        stamps.push_back(t);
+    for (std::int32_t t = -3 * 86400; t < 3 * 86400; t += 7 * 3600 + 1)
+        stamps.push_back(t);
+    for (const std::int32_t t : {86399, 86400, 86399, 0, -1, 0, -86400, -86401, INT32_MIN,
+                                 INT32_MAX, INT32_MIN + 1, INT32_MAX, 951'782'400, 951'868'799})
+        stamps.push_back(t);
+    UnixTimeSplitter splitter;
+    for (const std::int32_t stamp : stamps) {
+        SCOPED_TRACE(stamp);
+        EXPECT_EQ(splitter.Split(stamp), SplitUnixTime(stamp));
+    }
+}
+
 // ---- SplitDateTime ------------------------------------------------------------------------
 
 TEST(SplitDateTime, RoundsTheExactProductToTheMillisecond) {

@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -206,6 +208,70 @@ TEST(SplitFields, FindsTheEndOfALongFieldAtEveryPlace) {
         for (const char text : {'!', '+', '-', '\x21', '\x7F', '\x80', '\xA0', '\xAC'}) {
             line[place] = text;
             EXPECT_EQ(Split(line), Fields{line}) << place << " " << int{text};
+        }
+    }
+}
+
+// The split done by hand, one byte at a time.
+Fields HandSplit(std::string_view line) {
+    line = line.substr(0, line.find('\0'));
+    const auto blank = [](char c) { return c != '\0' && static_cast<unsigned char>(c) <= 32; };
+    Fields fields;
+    std::size_t at = 0;
+    while (at < line.size() && blank(line[at]))
+        ++at;
+    while (at < line.size()) {
+        std::string field;
+        if (line[at] == '"') { // a quoted field; a lone quote leaves it open to the line's end
+            for (++at; at < line.size(); ++at) {
+                if (line[at] != '"')
+                    field += line[at];
+                else if (at + 1 < line.size() && line[at + 1] == '"')
+                    field += line[++at];
+                else {
+                    ++at;
+                    break;
+                }
+            }
+        } else {
+            while (at < line.size() && !blank(line[at]) && line[at] != ',')
+                field += line[at++];
+        }
+        fields.push_back(field);
+        while (at < line.size() && blank(line[at]))
+            ++at;
+        if (at < line.size() && line[at] == ',')
+            for (++at; at < line.size() && blank(line[at]);)
+                ++at;
+    }
+    return fields;
+}
+
+// Lines of single-spaced fields within 64 bytes are split by a quicker way that gives up on
+// anything else: every length about its 16-byte steps and the 64-byte edge, with a byte that
+// makes it give up at every place, must split as by hand, whole and cut at four fields. Each
+// line sits alone in a block of its own size, where a read past its end is caught.
+TEST(SplitFields, SplitsUsualLinesAndTheirNearMissesAlike) {
+    const std::string usual =
+        "1700000000 123456 2345678 123493 2345731 7 88 999 1 22 333 4444 55555 666666 7777777";
+    FieldList fields;
+    for (std::size_t length = 1; length <= 80; ++length) {
+        const auto block = std::make_unique<char[]>(length);
+        const std::string_view line(block.get(), length);
+        for (std::size_t place = 0; place <= length; ++place) {
+            for (const char odd : {' ', ',', '"', '\t', '\0', '\x01', '\xA0'}) {
+                std::copy_n(usual.begin(), length, block.get());
+                if (place < length)
+                    block[place] = odd; // at `length`: the usual line itself
+                SCOPED_TRACE(Printable(line));
+                const Fields want = HandSplit(line);
+                SplitFields(line, fields);
+                EXPECT_EQ(fields.ToVector(), want);
+                SplitFields(line, fields, 4);
+                EXPECT_EQ(fields.ToVector(),
+                          Fields(want.begin(),
+                                 want.begin() + std::min<std::ptrdiff_t>(4, std::ssize(want))));
+            }
         }
     }
 }
@@ -475,6 +541,33 @@ TEST(ParseInt32AndParseInt64, ReadEveryPlaceOfALongDigitRun) {
             for (const char c : shifted)
                 want = want * 10 + (c - '0');
             EXPECT_EQ(ParseInt64(shifted), want) << shifted;
+        }
+    }
+}
+
+// Short runs are read a word at a time from loads that overlap, so each length is its own case;
+// each text sits alone in a block of its own size, where a read past its end is caught.
+TEST(ParseInt32AndParseInt64, ReadShortDigitRunsOfEveryLength) {
+    const std::string digits = "918273645546372819";
+    for (std::size_t length = 1; length <= digits.size(); ++length) {
+        const auto block = std::make_unique<char[]>(length);
+        const std::string_view text(block.get(), length);
+        std::copy_n(digits.begin(), length, block.get());
+        SCOPED_TRACE(std::string(text));
+        std::int64_t want = 0;
+        for (const char c : text)
+            want = want * 10 + (c - '0');
+        EXPECT_EQ(ParseInt64(text), want);
+        if (length <= 9) {
+            EXPECT_EQ(ParseInt32(text), want);
+        }
+        for (std::size_t place = 0; place < length; ++place) {
+            for (const char near : {'/', ':', '\0', '\xB0', 'a'}) {
+                block[place] = near;
+                SCOPED_TRACE(Printable(text));
+                ExpectBothReject(text);
+            }
+            block[place] = digits[place];
         }
     }
 }

@@ -6,6 +6,7 @@
 #include <bit>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -341,6 +342,43 @@ TEST(FormatReportText, RefusesWithTheDirectiveInTheMessage) {
 }
 
 // A run reads its entry pattern once and fills it into one reused string for every entry.
+// Integers are written by word-wide stores that run past their field, so each count of digits
+// about a word's edge, each width about 20 and both sides are checked, two fields side by side.
+TEST(ReportPattern, WritesIntegersOfEveryLengthAsPrintfDoes) {
+    std::vector<std::int64_t> values = {0, -1, INT64_MAX, INT64_MIN};
+    for (std::int64_t power = 1;; power *= 10) {
+        values.insert(values.end(), {power - 1, power, -power, 1 - power});
+        if (power == 1'000'000'000'000'000'000)
+            break; // 10^19 is beyond 64 bits
+    }
+    char want[128];
+    for (const int width : {0, 1, 7, 8, 9, 10, 15, 16, 17, 19, 20, 21, 25}) {
+        for (const bool left : {false, true}) {
+            const std::string directive =
+                std::string("%") + (left ? "-" : "") + std::to_string(width) + "d";
+            const ReportPattern pattern("<" + directive + "|" + directive + ">");
+            for (const std::int64_t value : values) {
+                const std::int64_t neighbour = value / 7;
+                std::snprintf(want, sizeof want, left ? "<%-*lld|%-*lld>" : "<%*lld|%*lld>", width,
+                              static_cast<long long>(value), width,
+                              static_cast<long long>(neighbour));
+                SCOPED_TRACE(directive + " " + std::to_string(value));
+                std::string out = "before ";
+                const ReportArg args[] = {value, neighbour};
+                pattern.AppendTo(out, args, RegionalSettings{});
+                EXPECT_EQ(out, "before " + std::string(want));
+                if (value >= INT32_MIN && value <= INT32_MAX) {
+                    out.clear();
+                    const ReportArg args32[] = {static_cast<std::int32_t>(value),
+                                                static_cast<std::int32_t>(neighbour)};
+                    pattern.AppendTo(out, args32, RegionalSettings{});
+                    EXPECT_EQ(out, std::string(want));
+                }
+            }
+        }
+    }
+}
+
 TEST(ReportPattern, AppendsEachFillingAfterWhatIsThere) {
     const ReportPattern pattern(kEntryPattern);
     std::string out = "kept|";
