@@ -6,22 +6,14 @@
 #include <string>
 
 #include "date_time.h"
+#include "example_settings.h"
 #include "regional_settings.h"
 
 namespace {
 
 using namespace rodozez;
 
-RegionalSettings DayMonthYear() {
-    RegionalSettings settings;
-    settings.DatePicture = "dd.MM.yyyy";
-    settings.DateMark = ".";
-    settings.TimeMark = ":";
-    settings.HourLeadingZero = true;
-    settings.TwentyFourHour = true;
-    settings.TimePicture = "hh:mm:ss";
-    return settings;
-}
+using examples::DayMonthYear;
 
 // Five-minute entries, as an MRTG log holds them, from 2001-09-09 on.
 void RunEntries(benchmark::State& state, const RegionalSettings& settings) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "errors.h"
+#include "example_settings.h"
 #include "regional_settings.h"
 
 namespace rodozez {
@@ -19,30 +20,8 @@ namespace {
 
 constexpr std::int64_t kEpochSeconds = 2209161600; // 1899-12-30 to 1970-01-01
 
-RegionalSettings DayMonthYear() {
-    RegionalSettings settings;
-    settings.DatePicture = "dd.MM.yyyy";
-    settings.DateMark = ".";
-    settings.TimeMark = ":";
-    settings.HourLeadingZero = true;
-    settings.TwentyFourHour = true;
-    settings.TimePicture = "hh:mm:ss";
-    return settings;
-}
-
-RegionalSettings MonthDayYear() {
-    RegionalSettings settings;
-    settings.DatePicture = "M/d/yyyy";
-    settings.DateMark = "/";
-    settings.TimeMark = ":";
-    settings.HourLeadingZero = false;
-    settings.TwentyFourHour = false;
-    settings.MarkerBeforeTime = false;
-    settings.AmText = "AM";
-    settings.PmText = "PM";
-    settings.TimePicture = "h:mm:ss AMPM";
-    return settings;
-}
+using examples::DayMonthYear;
+using examples::MonthDayYear;
 
 // A date and time of day, built without UnixToDateTime.
 TDateTime At(int year, int month, int day, int hour, int minute, int second, int ms = 0) {
