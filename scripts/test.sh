@@ -1,12 +1,20 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs every test: the Debug build with warnings as errors,
-# then the whole suite again under AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer.
+# Installs what is missing, checks the layout, builds and runs every test: the Debug build with
+# warnings as errors, then the whole suite again under AddressSanitizer, UndefinedBehaviorSanitizer
+# and LeakSanitizer, then a short pass of every fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
 
 export QT_QPA_PLATFORM=offscreen
+
+# The layout is clang-format's, so a review never has to discuss it.
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    echo "== format"
+    git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
+fi
+
 jobs=$(nproc)
 
 for preset in dev asan; do
