@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "arguments.h"
 #include "full_stop.h"
 #include "log_summation.h"
 #include "stdout_log.h"
@@ -30,12 +31,12 @@ struct RunRequest {
     rodozez::TDateTime endDate = std::numeric_limits<double>::infinity();
 };
 
-// The arguments' bytes, kept exact: Latin-1 maps each byte to one character and back, so a
-// path in any encoding reaches the run unchanged.
+// The arguments' bytes (UTF-8 on Windows), kept exact: Latin-1 maps each byte to one character
+// and back, so a path in any encoding reaches the run unchanged.
 QStringList ByteExactArguments(int argc, char* argv[]) {
     QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLatin1(argv[i]);
+    for (const std::string& argument : rodozez::CommandLineArguments(argc, argv))
+        arguments << QString::fromLatin1(argument.data(), static_cast<qsizetype>(argument.size()));
     return arguments;
 }
 

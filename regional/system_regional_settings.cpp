@@ -8,6 +8,10 @@
 #include <utility>
 #include <vector>
 
+#ifdef _WIN32
+#include "windows_regional_source.h"
+#endif
+
 namespace rodozez {
 
 namespace {
@@ -284,10 +288,12 @@ std::optional<std::string> QtRegionalSource::Item(RegionalItem item, int index) 
     return std::nullopt;
 }
 
-#ifndef _WIN32
 void LoadRegionalSettings() {
+#ifdef _WIN32
+    LoadWindowsRegionalSettings(); // Qt's locale lacks some of the items Windows has
+#else
     LoadRegionalSettings(QtRegionalSource(QLocale::system()));
-}
 #endif
+}
 
 } // namespace rodozez

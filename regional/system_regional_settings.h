@@ -25,18 +25,6 @@ private:
 // yy and yyyy become the picture's tokens and all else is kept as literal text.
 std::string DatePictureFromQtFormat(const QString& format);
 
-#ifdef _WIN32
-// Answers each regional item through the Win32 locale calls, for the calling thread's locale.
-class WindowsRegionalSource : public RegionalSource {
-public:
-    WindowsRegionalSource();
-    std::optional<std::string> Item(RegionalItem item, int index) const override;
-
-private:
-    unsigned long m_locale; // the thread's LCID when the source was made
-};
-#endif
-
 // Fills the process-wide record from the user's locale (LC_ALL, LC_TIME, LC_NUMERIC, LANG;
 // on Windows the user's default locale, which it first makes the thread's locale again).
 // Called at start-up and whenever the system announces a change of its regional settings.

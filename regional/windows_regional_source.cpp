@@ -1,9 +1,13 @@
 // The regional items through the Win32 locale calls; built on Windows only.
-#include "system_regional_settings.h"
+#include "windows_regional_source.h"
 
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
 #include <windows.h>
-
-#include <QString>
 
 namespace rodozez {
 
@@ -50,9 +54,22 @@ LCTYPE ItemType(RegionalItem item, int index) {
     return 0;
 }
 
+std::optional<std::string> Utf8(const wchar_t* text, int length) {
+    if (length == 0)
+        return std::string();
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
+    if (size <= 0)
+        return std::nullopt;
+    std::string utf8(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, length, utf8.data(), size, nullptr, nullptr);
+    return utf8;
+}
+
 } // namespace
 
 WindowsRegionalSource::WindowsRegionalSource() : m_locale(GetThreadLocale()) {}
+
+WindowsRegionalSource::WindowsRegionalSource(unsigned long locale) : m_locale(locale) {}
 
 std::optional<std::string> WindowsRegionalSource::Item(RegionalItem item, int index) const {
     const LCTYPE type = ItemType(item, index);
@@ -62,12 +79,12 @@ std::optional<std::string> WindowsRegionalSource::Item(RegionalItem item, int in
     const int length = GetLocaleInfoW(m_locale, type, text, 256); // with the terminator
     if (length <= 0)
         return std::nullopt;
-    return QString::fromWCharArray(text, length - 1).toStdString();
+    return Utf8(text, length - 1);
 }
 
 // The thread may still hold the locale of before a settings change; the user's default is
 // what the user has just chosen.
-void LoadRegionalSettings() {
+void LoadWindowsRegionalSettings() {
     SetThreadLocale(LOCALE_USER_DEFAULT);
     LoadRegionalSettings(WindowsRegionalSource());
 }

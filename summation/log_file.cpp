@@ -61,6 +61,10 @@ std::size_t NextLowByte(const char* buffer, std::size_t from, std::size_t end) n
 
 LogFile::LogFile(const std::string& path, std::size_t blockSize)
     : m_blockSize(std::max<std::size_t>(blockSize, 1)) {
+    // An empty name names no file. Windows answers it as a path that is not valid (3); POSIX
+    // would say the file is missing, so the answer is given here, the same on every platform.
+    if (path.empty())
+        ThrowFileError(FileFault::InvalidName, 0);
     Grow(); // first, so that a failure here cannot leave the file open
     m_file = os::OpenForReading(path);
 }

@@ -25,6 +25,23 @@ HANDLE Handle(FileHandle file) noexcept {
     ThrowFileError(FaultFromWin32Error(error), static_cast<int>(error));
 }
 
+// The longest name of one file or folder that Windows' file systems hold, in UTF-16 units.
+constexpr std::size_t kLongestName = 255;
+
+// Whether a file or folder name on the path is longer than any file system holds. Windows
+// answers such a path with 2, 3, 123 or 206 depending on its version and settings, and wine
+// with 2 ("File not found"); the reader refuses it itself, so the user always reads that the
+// name is not valid.
+bool HasOverlongName(const std::wstring& path) {
+    std::size_t length = 0;
+    for (const wchar_t c : path) {
+        length = (c == L'\\' || c == L'/') ? 0 : length + 1;
+        if (length > kLongestName)
+            return true;
+    }
+    return false;
+}
+
 // Paths arrive as UTF-8; the wide calls take every name the file system can hold.
 std::wstring WidePath(const std::string& path) {
     if (path.empty())
@@ -38,11 +55,18 @@ std::wstring WidePath(const std::string& path) {
         ThrowWin32(ERROR_INVALID_NAME);
     std::wstring wide(static_cast<std::size_t>(wideSize), L'\0');
     MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(), size, wide.data(), wideSize);
+    if (HasOverlongName(wide))
+        ThrowWin32(ERROR_FILENAME_EXCED_RANGE);
     return wide;
 }
 
 } // namespace
 
+// The numbers 2 to 5 are the ones the user is told by name. The reader also meets 123 (a
+// character no file name may hold), 161 and 206 (a path or name too long) and 267 (a file where a
+// folder should be): all are names that are not valid, so they read as 3. A sharing violation
+// (32, another program writes the file or lets nobody read it) and everything else keep their own
+// number in "I/O error N".
 FileFault FaultFromWin32Error(unsigned long error) noexcept {
     switch (error) {
     case ERROR_FILE_NOT_FOUND:

@@ -5,16 +5,17 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <random>
 #include <string>
@@ -25,6 +26,7 @@
 #include "errors.h"
 #include "log_summation.h"
 #include "regional_settings.h"
+#include "temp_folder.h"
 
 namespace rodozez {
 namespace {
@@ -120,29 +122,22 @@ void ExpectCompleteOrInvalidNumber(const Outcome& outcome, const std::string& pa
               (std::vector<std::string>{"File closed", "Done", ""}));
 }
 
+// The device that reads as an empty file.
+#ifdef _WIN32
+const std::string kNullDevice = "NUL";
+#else
+const std::string kNullDevice = "/dev/null";
+#endif
+
 class HostileFiles : public testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "rodozez-hostile-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_folder = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::permissions(m_folder, fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(m_folder, ignored);
-    }
-
-    std::string PathOf(const std::string& name) const { return (m_folder / name).string(); }
+    std::string PathOf(const std::string& name) const { return m_folder.PathOf(name); }
 
     std::string Write(const std::string& name, std::string_view bytes) const {
-        const std::string path = PathOf(name);
-        std::ofstream(path, std::ios::binary)
-            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        return path;
+        return m_folder.Write(name, bytes);
     }
 
-    fs::path m_folder;
+    testing_support::TempFolder m_folder;
     ScopedRegionalSettings m_settings{RegionalSettings{}}; // "." as the decimal mark
 };
 
@@ -154,7 +149,7 @@ TEST_F(HostileFiles, OpenFailuresEndTheRunAfterTheOpeningLine) {
         const char* message;
     };
     const std::string folder = PathOf("a-folder");
-    fs::create_directory(folder);
+    fs::create_directory(m_folder.Path() / "a-folder");
     const Case cases[] = {
         {"a folder", folder, 5, "File access denied"},
         {"a missing file", PathOf("missing.log"), 2, "File not found"},
@@ -169,6 +164,7 @@ TEST_F(HostileFiles, OpenFailuresEndTheRunAfterTheOpeningLine) {
     }
 }
 
+#ifndef _WIN32
 TEST_F(HostileFiles, UnreadableFileIsAccessDenied) {
     if (geteuid() == 0)
         GTEST_SKIP() << "running as root: permission bits do not stop root from reading";
@@ -180,6 +176,7 @@ TEST_F(HostileFiles, UnreadableFileIsAccessDenied) {
     EXPECT_EQ(outcome.fileErrorCode, 5);
     EXPECT_EQ(outcome.lines, (std::vector<std::string>{"Init vars...", "Opening: " + path}));
 }
+#endif
 
 TEST_F(HostileFiles, FilesWithoutEntriesGiveTheWholeReportWithZeroTotals) {
     std::string blankLines;
@@ -192,7 +189,7 @@ TEST_F(HostileFiles, FilesWithoutEntriesGiveTheWholeReportWithZeroTotals) {
         std::string path;
     };
     const Case cases[] = {
-        {"/dev/null reads as an empty file", "/dev/null"},
+        {"the null device reads as an empty file", kNullDevice},
         {"every line 64 KB of blanks", Write("blank-lines.log", blankLines)},
         {"a Ctrl-Z in the first byte", Write("ctrl-z.log", "\x1A" + log)},
     };
@@ -247,6 +244,7 @@ TEST_F(HostileFiles, RandomBytesCompleteTheReportOrEndWithAnInvalidNumber) {
     }
 }
 
+#ifndef _WIN32
 // A pipe that nobody writes to must not block the run: it reads as an empty file. The run goes
 // in a child process, so a hang fails this test instead of stalling the whole suite.
 TEST_F(HostileFiles, FifoWithoutWriterReadsAsEmptyAndDoesNotHang) {
@@ -277,6 +275,7 @@ TEST_F(HostileFiles, FifoWithoutWriterReadsAsEmptyAndDoesNotHang) {
     EXPECT_EQ(WEXITSTATUS(status), kEmptyReport)
         << "1: a report other than the empty one, 2: the run ended with an error";
 }
+#endif
 
 } // namespace
 } // namespace rodozez

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -10,7 +11,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -134,7 +143,15 @@ TEST_F(LogFileTest, ClosingTwiceClosesOnce) {
     EXPECT_NO_THROW(file.Close());
 }
 
-#ifndef _WIN32
+// A temporary folder whose name needs more than ASCII, as a user's own often does on Windows.
+TEST_F(LogFileTest, ReadsAFileWhoseFolderAndNameAreNotAscii) {
+    const auto base = m_folder.Path() / testing_support::PathFromUtf8("Jürgen Ölçü 日本");
+    std::filesystem::create_directory(base);
+    const TempFolder inner(base);
+    const std::string path = inner.Write("Zürich–Genève ✓.log", "1 2 3\r\n4 5 6 7\r\n");
+    EXPECT_NE(path.find("Jürgen Ölçü 日本"), std::string::npos) << path;
+    EXPECT_EQ(ReadAllLines(path), (Lines{"1 2 3", "4 5 6 7"}));
+}
 
 FileError OpenExpectingFileError(const std::string& path) {
     try {
@@ -145,6 +162,115 @@ FileError OpenExpectingFileError(const std::string& path) {
     ADD_FAILURE() << path << " opened";
     return FileError(0, "");
 }
+
+struct RefusalCase {
+    std::string path;
+    int code;
+    const char* message;
+};
+
+void ExpectRefusals(const std::vector<RefusalCase>& cases) {
+    for (const RefusalCase& c : cases) {
+        SCOPED_TRACE(c.path.substr(0, 100));
+        const FileError error = OpenExpectingFileError(c.path);
+        EXPECT_EQ(error.Code(), c.code);
+        EXPECT_STREQ(error.what(), c.message);
+    }
+}
+
+// The names every platform refuses alike; a platform's own ones follow below.
+TEST_F(LogFileTest, RefusesWhatIsNoReadableFile) {
+    const std::string file = m_folder.Write("file.log", "1 2 3\r\n");
+    ExpectRefusals({
+        {m_folder.PathOf("missing.log"), 2, "File not found"},
+        {"", 3, "Invalid filename"}, // names no file at all; Windows itself answers 3
+        {m_folder.PathOf("missing-folder/file.log"), 3, "Invalid filename"},
+        {file + "/file.log", 3, "Invalid filename"}, // a file used as a folder
+        {std::string(5000, 'a'), 3, "Invalid filename"},
+        {m_folder.PathOf(std::string(256, 'a')), 3, "Invalid filename"}, // no system holds it
+        {m_folder.FolderPath(), 5, "File access denied"},
+    });
+}
+
+#ifdef _WIN32
+
+// Every Win32 error the reader can meet on opening, reading or closing a file.
+TEST(FaultFromWin32Error, NamesWhatTheUserIsTold) {
+    struct Case {
+        unsigned long error;
+        FileFault fault;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {ERROR_FILE_NOT_FOUND, FileFault::NotFound},             // 2
+        {ERROR_PATH_NOT_FOUND, FileFault::InvalidName},          // 3
+        {ERROR_TOO_MANY_OPEN_FILES, FileFault::TooManyOpenFiles}, // 4
+        {ERROR_ACCESS_DENIED, FileFault::AccessDenied},          // 5
+        {ERROR_SHARING_VIOLATION, FileFault::Other},             // 32
+        {ERROR_LOCK_VIOLATION, FileFault::Other},                // 33
+        {ERROR_INVALID_NAME, FileFault::InvalidName},            // 123
+        {ERROR_BAD_PATHNAME, FileFault::InvalidName},            // 161
+        {ERROR_FILENAME_EXCED_RANGE, FileFault::InvalidName},    // 206
+        {ERROR_DIRECTORY, FileFault::InvalidName},               // 267
+        {ERROR_NOT_READY, FileFault::Other},                     // 21
+        {ERROR_CRC, FileFault::Other},                           // 23
+        {0, FileFault::Other},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        EXPECT_EQ(os::FaultFromWin32Error(c.error), c.fault);
+    }
+}
+
+TEST_F(LogFileTest, RefusesWhatWindowsDoesNotTakeAsAName) {
+    ExpectRefusals({
+        {m_folder.PathOf("a<b>.log"), 3, "Invalid filename"},             // 123
+        {m_folder.PathOf("what?.log"), 3, "Invalid filename"},            // 123
+        {m_folder.FolderPath() + "/\xFF\xFE.log", 3, "Invalid filename"}, // no UTF-8
+        {std::string(40000, 'a'), 3, "Invalid filename"}, // beyond any path's length
+    });
+}
+
+// Other programs may read the log while it is read; one that writes it, or lets nobody else
+// read it, makes the open fail with the system's sharing violation, 32.
+TEST_F(LogFileTest, SharesTheFileWithReadersOnly) {
+    const std::string path = m_folder.Write("shared.log", "1 2 3\r\n");
+    const std::wstring wide = testing_support::PathFromUtf8(path).wstring();
+    struct Case {
+        const char* holder;
+        DWORD access;
+        DWORD share;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"a reader letting others read", GENERIC_READ, FILE_SHARE_READ, true},
+        {"a reader letting others read and write", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+         true},
+        {"a reader letting nobody in", GENERIC_READ, 0, false},
+        {"a writer letting others read", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.holder);
+        const HANDLE holder = CreateFileW(wide.c_str(), c.access, c.share, nullptr, OPEN_EXISTING,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(holder, INVALID_HANDLE_VALUE) << GetLastError();
+        if (c.opens) {
+            EXPECT_EQ(ReadAllLines(path), Lines{"1 2 3"});
+        } else {
+            const FileError error = OpenExpectingFileError(path);
+            EXPECT_EQ(error.Code(), 32);
+            EXPECT_STREQ(error.what(), "I/O error 32");
+        }
+        CloseHandle(holder);
+    }
+}
+
+TEST(LogFile, ReadsTheNullDeviceAsEmpty) {
+    EXPECT_EQ(ReadAllLines("NUL"), Lines{});
+}
+
+#else
 
 TEST(FaultFromErrno, NamesWhatTheUserIsTold) {
     struct Case {
@@ -166,29 +292,6 @@ TEST(FaultFromErrno, NamesWhatTheUserIsTold) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.error);
         EXPECT_EQ(os::FaultFromErrno(c.error), c.fault);
-    }
-}
-
-TEST_F(LogFileTest, RefusesWhatIsNoReadableFile) {
-    const std::string file = m_folder.Write("file.log", "1 2 3\r\n");
-    struct Case {
-        std::string path;
-        int code;
-        const char* message;
-    };
-    const Case cases[] = {
-        {m_folder.PathOf("missing.log"), 2, "File not found"},
-        {"", 2, "File not found"},
-        {m_folder.PathOf("missing-folder/file.log"), 3, "Invalid filename"},
-        {file + "/file.log", 3, "Invalid filename"}, // a file used as a folder
-        {std::string(5000, 'a'), 3, "Invalid filename"},
-        {m_folder.Path().string(), 5, "File access denied"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.path.substr(0, 100));
-        const FileError error = OpenExpectingFileError(c.path);
-        EXPECT_EQ(error.Code(), c.code);
-        EXPECT_STREQ(error.what(), c.message);
     }
 }
 

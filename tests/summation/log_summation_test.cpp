@@ -431,8 +431,6 @@ TEST_F(ParseLogFileTest, EndsAtAnInvalidRateOfACountedEntry) {
                                   "IN:      4600, OUT:       460"}));
 }
 
-#ifndef _WIN32
-
 TEST_F(ParseLogFileTest, EndsAfterTheOpeningLineWhenTheFileCannotBeOpened) {
     const std::string file = m_folder.Write("file.log", "1 2 3\r\n");
     const struct {
@@ -443,7 +441,7 @@ TEST_F(ParseLogFileTest, EndsAfterTheOpeningLineWhenTheFileCannotBeOpened) {
         {m_folder.PathOf("missing.log"), 2, "File not found"},
         {m_folder.PathOf("missing-folder/router.log"), 3, "Invalid filename"},
         {file + "/router.log", 3, "Invalid filename"},
-        {m_folder.Path().string(), 5, "File access denied"},
+        {m_folder.FolderPath(), 5, "File access denied"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
@@ -454,6 +452,8 @@ TEST_F(ParseLogFileTest, EndsAfterTheOpeningLineWhenTheFileCannotBeOpened) {
         EXPECT_EQ(m_log.lines, Opening(c.path));
     }
 }
+
+#ifndef _WIN32
 
 TEST_F(ParseLogFileTest, EndsAfterTheOpeningLineWhenTheFileMayNotBeRead) {
     if (::geteuid() == 0)
@@ -498,7 +498,7 @@ TEST_F(ParseLogFileTest, ClosesTheFileWhateverEndsTheRun) {
     for (int i = 0; i < 3; ++i) {
         EXPECT_THROW(Run(badTime, kAllTime, kNoEnd), InvalidNumberError);
         EXPECT_THROW(Run(badRate, kAllTime, kNoEnd), InvalidNumberError);
-        EXPECT_THROW(Run(m_folder.Path().string(), kAllTime, kNoEnd), FileError);
+        EXPECT_THROW(Run(m_folder.FolderPath(), kAllTime, kNoEnd), FileError);
         Run(good, kAllTime, kNoEnd);
     }
     EXPECT_EQ(OpenFileCount(), before);
