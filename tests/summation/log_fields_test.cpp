@@ -27,12 +27,21 @@ void* operator new(std::size_t size) {
         return p;
     throw std::bad_alloc();
 }
+// GCC sees free() given what operator new returned and, once it inlines the pair, takes the
+// replacement for a mismatch; here new is malloc, so the pair matches.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 void operator delete(void* p) noexcept {
     std::free(p);
 }
 void operator delete(void* p, std::size_t) noexcept {
     std::free(p);
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 namespace rodozez {
 namespace {
