@@ -9,6 +9,8 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth
     clang libclang-rt-dev clang-format
+    g++-mingw-w64-x86-64-posix wine64
+    dpkg-dev desktop-file-utils appstream man-db
 )
 
 missing=()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the layout, builds and runs every test: the Debug build with
 # warnings as errors, then the whole suite again under AddressSanitizer, UndefinedBehaviorSanitizer
-# and LeakSanitizer, then a short pass of every fuzz target.
+# and LeakSanitizer, then the Qt-free parts built for Windows and tested under wine, then the
+# Debian package built, installed, checked and removed, then a short pass of every fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,6 +25,17 @@ for preset in dev asan; do
     echo "== $preset tests"
     ctest --preset "$preset" -j "$jobs"
 done
+
+# The core and the Qt-free rules for Windows, cross-built with mingw-w64 and run under wine, in a
+# wine prefix of the build's own (build/windows/wineprefix).
+echo "== windows build"
+cmake --preset windows >/dev/null
+cmake --build --preset windows -j "$jobs"
+echo "== windows tests"
+ctest --preset windows -j "$jobs"
+
+echo "== package"
+scripts/check-package.sh
 
 # A short fuzzing pass: every target replays its seed corpus (fixed findings included) and fuzzes
 # for a few seconds, so a crash found later fails here at once.

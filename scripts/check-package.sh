@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Builds the Debian package from the release preset, installs it as a user would
+# (apt-get install ./FILE.deb), checks what it installed, and removes it again.
+# Needs root or sudo; refuses to touch a rodozez package that was installed before.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+apt=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -y -qq -o DPkg::Lock::Timeout=300)
+
+installed() { dpkg-query -W -f='${Status}' rodozez 2>/dev/null | grep -q "install ok installed"; }
+if installed; then
+    echo "check-package: a rodozez package is already installed; remove it first" >&2
+    exit 1
+fi
+
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$(nproc)"
+rm -f build/release/rodozez_*.deb
+(cd build/release && cpack -G DEB >/dev/null)
+deb=$(echo build/release/rodozez_*.deb)
+[ -f "$deb" ] || { echo "check-package: cpack made no package" >&2; exit 1; }
+echo "Built $deb"
+dpkg-deb --field "$deb" Depends
+
+work=$(mktemp -d)
+cleanup() {
+    rm -rf "$work"
+    if installed; then "${apt[@]}" purge rodozez >/dev/null; fi
+}
+trap cleanup EXIT
+
+"${apt[@]}" install --no-install-recommends "./$deb" >/dev/null
+status=0
+check() {
+    if "$@" >"$work/out" 2>&1; then
+        echo "ok:     $*"
+    else
+        echo "FAILED: $*"
+        sed 's/^/    /' "$work/out"
+        status=1
+    fi
+}
+
+check test -x /usr/bin/rodozez
+check test "$(/usr/bin/rodozez-sum --version)" = "rodozez-sum $(sed -n 's/^project(Rodozez VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)"
+printf '1000000300 1 2\r\n1000000300 10 20 0 0\r\n1000000000 1234 567 0 0\r\n' >"$work/sample.log"
+check grep -qx 'Incoming  : 370200 (361.5234KB, 0.35MB, 0.0GB)' \
+    <(LC_ALL=C /usr/bin/rodozez-sum "$work/sample.log")
+check desktop-file-validate /usr/share/applications/rodozez.desktop
+check appstreamcli validate --no-net /usr/share/metainfo/org.rodozez.Rodozez.metainfo.xml
+for size in 48 256; do
+    check test -s "/usr/share/icons/hicolor/${size}x${size}/apps/rodozez.png"
+done
+if dpkg -L rodozez | grep -q '/man1/rodozez-sum\.1'; then
+    page=$(dpkg -L rodozez | grep '/man1/rodozez-sum\.1')
+    check man -l "$page"
+fi
+
+"${apt[@]}" purge rodozez >/dev/null
+check test ! -e /usr/bin/rodozez-sum
+exit "$status"
