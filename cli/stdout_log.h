@@ -1,5 +1,7 @@
 #pragma once
-// The report log of the command line: each appended line, with "\n", on standard output.
+// The report log of the command line: each appended line, with "\n", on standard output. On
+// Windows standard output stays in text mode, so a line ends in CR LF there, as Windows text files
+// do; the bytes are UTF-8 everywhere.
 
 #include <chrono>
 #include <cstdio>
