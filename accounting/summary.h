@@ -7,8 +7,9 @@
 // The definition, in full (summary.cpp holds it and nothing else):
 // - Lines and fields follow the report's rules (LogFile, SplitFields). An entry is a line of 4 or
 //   more fields; every other line (MRTG's first line of 3 fields, empty lines) is passed over.
-//   Field 0 is the entry's time stamp t, fields 1 and 2 its incoming and outgoing rates in bytes
-//   per second, all read with ParseInt64 (64 bits: no wrap of time stamps, rates of fast links).
+//   Field 0 is the entry's time stamp t, read whole with ParseInt64 (no 32-bit wrap); fields 1
+//   and 2 are its incoming and outgoing rates in bytes per second, read with ParseRate as the
+//   report reads them (every text the same value or the same message; fast links' rates whole).
 // - An entry covers the half-open stretch (t_next, t], t_next being the time stamp of the next
 //   entry below it in the file. The last entry covers nothing (its stretch is unknown), and so
 //   does an entry whose t_next is not older than t.
