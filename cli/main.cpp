@@ -13,7 +13,7 @@
 #include <string>
 
 #include "arguments.h"
-#include "full_stop.h"
+#include "errors.h"
 #include "log_summation.h"
 #include "stdout_log.h"
 #include "system_regional_settings.h"
