@@ -1,17 +1,21 @@
 #include "memo.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStringDecoder>
+#include <QTextBoundaryFinder>
+#include <QTextLayout>
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 namespace rodozez {
@@ -20,9 +24,10 @@ namespace {
 constexpr int kMargin = 2; // pixels between the frame and the text
 
 // The offset where the row that starts at `start` ends, and where the next row starts.
-qsizetype NextRowStart(QStringView line, qsizetype start, int columns) {
+template <typename Char>
+qsizetype NextRowStart(const Char* line, qsizetype start, int columns) {
     // The row may take one blank past the edge: a blank at the edge hangs invisibly.
-    const qsizetype last = start + columns; // < line.size(), since the rest does not fit
+    const qsizetype last = start + columns; // < the line's size, since the rest does not fit
     for (qsizetype i = last; i >= start; --i) {
         if (line[i] == u' ')
             return i + 1;
@@ -30,142 +35,464 @@ qsizetype NextRowStart(QStringView line, qsizetype start, int columns) {
     return last;
 }
 
-bool IsWordCharacter(QChar c) {
-    return c.isLetterOrNumber() || c == u'_';
-}
-
-} // namespace
-
-std::vector<qsizetype> WrapRows(QStringView line, int columns) {
+template <typename Char>
+std::vector<qsizetype> WrapRowsOf(const Char* line, qsizetype size, int columns) {
     std::vector<qsizetype> starts{0};
     qsizetype start = 0;
-    while (line.size() - start > columns) {
+    while (size - start > columns) {
         start = NextRowStart(line, start, columns);
-        if (start < line.size())
+        if (start < size)
             starts.push_back(start);
     }
     return starts;
 }
 
-int CountRows(QStringView line, int columns) {
+template <typename Char> int CountRowsOf(const Char* line, qsizetype size, int columns) {
     int rows = 1;
     qsizetype start = 0;
-    while (line.size() - start > columns) {
+    while (size - start > columns) {
         start = NextRowStart(line, start, columns);
-        if (start < line.size())
+        if (start < size)
             ++rows;
     }
     return rows;
 }
 
+// The same rule for any text, measured: a row holds the grapheme clusters whose advances fit
+// in `width`, at least one; it ends after its last blank up to the first cluster that does not
+// fit, or else before that cluster. Returns the UTF-16 offsets where the rows start.
+std::vector<qsizetype> MeasuredRows(const QString& line, qreal width,
+                                    const QFontMetricsF& metrics) {
+    std::vector<qsizetype> bounds{0}; // where clusters start, and the line's end
+    std::vector<qreal> xs{0};         // the advance from the line's start to each of them
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, line);
+    for (qsizetype end = finder.toNextBoundary(); end > 0; end = finder.toNextBoundary()) {
+        xs.push_back(xs.back() + metrics.horizontalAdvance(line.mid(bounds.back(),
+                                                                    end - bounds.back())));
+        bounds.push_back(end);
+    }
+    std::vector<qsizetype> starts{0};
+    const std::size_t last = bounds.size() - 1;
+    std::size_t start = 0;
+    while (xs[last] - xs[start] > width) {
+        std::size_t edge = start + 1; // the first cluster that does not fit
+        while (edge < last && xs[edge + 1] - xs[start] <= width)
+            ++edge;
+        std::size_t next = edge;
+        for (std::size_t k = edge + 1; k-- > start;) {
+            if (k < last && line[bounds[k]] == u' ') {
+                next = k + 1;
+                break;
+            }
+        }
+        start = next;
+        if (start < last)
+            starts.push_back(bounds[start]);
+    }
+    return starts;
+}
+
+// Only printable ASCII: one byte, one UTF-16 unit and one fixed-pitch column per character.
+bool IsPlain(QByteArrayView bytes) {
+    bool plain = true;
+    for (const char c : bytes)
+        plain &= static_cast<unsigned char>(c) - 0x20u < 0x5Fu;
+    return plain;
+}
+
+bool IsContinuation(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0u) == 0x80u;
+}
+
+// UTF-16 units in valid UTF-8.
+qsizetype Utf16Length(QByteArrayView bytes) {
+    qsizetype units = 0;
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        units += (byte & 0xC0u) != 0x80u ? 1 : 0;
+        units += byte >= 0xF0u ? 1 : 0; // a surrogate pair
+    }
+    return units;
+}
+
+// The byte offset in valid UTF-8 of the UTF-16 offset `units` (the next character's start
+// when `units` falls inside a surrogate pair).
+qsizetype ByteOfUnits(QByteArrayView bytes, qsizetype units) {
+    qsizetype at = 0;
+    for (qsizetype seen = 0; at < bytes.size() && seen < units;) {
+        const auto byte = static_cast<unsigned char>(bytes[at]);
+        const int length = byte < 0x80u ? 1 : byte < 0xE0u ? 2 : byte < 0xF0u ? 3 : 4;
+        seen += length == 4 ? 2 : 1;
+        at += length;
+    }
+    return std::min(at, bytes.size());
+}
+
+int ClampToInt(qsizetype value) {
+    return static_cast<int>(std::clamp<qsizetype>(value, 0, std::numeric_limits<int>::max()));
+}
+
+// Letters, digits and '_' (anything beyond ASCII counts as a letter).
+bool IsWordByte(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 0x80u || c == '_' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') ||
+           (c >= 'A' && c <= 'Z');
+}
+
+// One row laid out in one line at (0, 0), never wrapped, left to right.
+void LayOutOneLine(QTextLayout& layout, qreal width) {
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTextDirection(Qt::LeftToRight);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, 0));
+    }
+    layout.endLayout();
+}
+
+// What assistive technology reads of the memo: its text, caret and selection.
+class TMemoAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+public:
+    explicit TMemoAccessible(TMemo* memo) : QAccessibleWidget(memo, QAccessible::EditableText) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.readOnly = true;
+        state.multiLine = true;
+        state.selectableText = true;
+        state.focusable = true;
+        return state;
+    }
+    QString text(QAccessible::Text type) const override {
+        return type == QAccessible::Value ? Memo()->toPlainText() : QAccessibleWidget::text(type);
+    }
+
+    void selection(int selectionIndex, int* startOffset, int* endOffset) const override {
+        *startOffset = *endOffset = 0;
+        if (selectionIndex != 0 || selectionCount() == 0)
+            return;
+        const qsizetype anchor = Memo()->anchorPosition();
+        const qsizetype caret = Memo()->caretPosition();
+        *startOffset = ClampToInt(std::min(anchor, caret));
+        *endOffset = ClampToInt(std::max(anchor, caret));
+    }
+    int selectionCount() const override {
+        return Memo()->anchorPosition() != Memo()->caretPosition() ? 1 : 0;
+    }
+    void addSelection(int startOffset, int endOffset) override {
+        Memo()->setSelection(startOffset, endOffset); // one selection at most
+    }
+    void removeSelection(int selectionIndex) override {
+        if (selectionIndex == 0)
+            Memo()->setSelection(Memo()->caretPosition(), Memo()->caretPosition());
+    }
+    void setSelection(int selectionIndex, int startOffset, int endOffset) override {
+        if (selectionIndex == 0)
+            Memo()->setSelection(startOffset, endOffset);
+    }
+    int cursorPosition() const override { return ClampToInt(Memo()->caretPosition()); }
+    void setCursorPosition(int position) override { Memo()->setSelection(position, position); }
+    QString text(int startOffset, int endOffset) const override {
+        return Memo()->textRange(startOffset, endOffset);
+    }
+    int characterCount() const override { return ClampToInt(Memo()->textLength()); }
+    QRect characterRect(int offset) const override {
+        const QRectF box = Memo()->characterRect(offset);
+        if (box.isEmpty())
+            return {};
+        const QRect local = box.toAlignedRect();
+        return {Memo()->viewport()->mapToGlobal(local.topLeft()), local.size()};
+    }
+    int offsetAtPoint(const QPoint& point) const override {
+        const QPoint local = Memo()->viewport()->mapFromGlobal(point);
+        if (!Memo()->viewport()->rect().contains(local))
+            return -1;
+        return ClampToInt(Memo()->positionAt(local));
+    }
+    void scrollToSubstring(int startIndex, int endIndex) override {
+        Memo()->ensureVisible(endIndex);
+        Memo()->ensureVisible(startIndex);
+    }
+    QString attributes(int offset, int* startOffset, int* endOffset) const override {
+        // One font and colour throughout.
+        Q_UNUSED(offset);
+        *startOffset = 0;
+        *endOffset = characterCount();
+        return {};
+    }
+
+private:
+    TMemo* Memo() const { return static_cast<TMemo*>(widget()); }
+};
+
+QAccessibleInterface* MemoAccessibleFactory(const QString&, QObject* object) {
+    if (auto* memo = qobject_cast<TMemo*>(object))
+        return new TMemoAccessible(memo);
+    return nullptr;
+}
+
+} // namespace
+
+std::vector<qsizetype> WrapRows(QStringView line, int columns) {
+    return WrapRowsOf(line.utf16(), line.size(), columns);
+}
+
+int CountRows(QStringView line, int columns) {
+    return CountRowsOf(line.utf16(), line.size(), columns);
+}
+
 TMemo::TMemo(QWidget* parent) : QAbstractScrollArea(parent) {
+    static const bool accessibleInstalled = [] {
+        QAccessible::installFactory(MemoAccessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(accessibleInstalled);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
-    m_layoutColumns = columns();
+    UpdateFontMetrics();
 }
 
 void TMemo::setPlainText(const QString& text) {
-    m_text.clear();
-    m_indexedTo = 0;
+    m_bytes.clear();
     m_lineStarts.assign(1, 0);
-    m_rowsBefore.assign({0, 1});
+    m_utf16Starts.assign(1, 0);
+    m_plainLines.assign(1, true);
+    m_utf16Size = 0;
+    m_announced = 0;
+    m_rowsBefore.assign(1, 0);
     appendText(text);
 }
 
+void TMemo::AppendToLastLine(QByteArrayView piece, bool plain) {
+    if (piece.isEmpty())
+        return;
+    m_bytes.append(piece);
+    m_utf16Size += plain ? piece.size() : Utf16Length(piece);
+    if (!plain)
+        m_plainLines.back() = false;
+    // The last line's rows are counted again.
+    if (m_rowsBefore.size() > m_lineStarts.size())
+        m_rowsBefore.pop_back();
+}
+
+void TMemo::AppendLineBreak() {
+    m_bytes.append('\n');
+    ++m_utf16Size;
+    m_lineStarts.push_back(m_bytes.size());
+    m_utf16Starts.push_back(m_utf16Size);
+    m_plainLines.push_back(true);
+}
+
+void TMemo::AppendAnyUtf8(QByteArrayView text) {
+    for (;;) {
+        const qsizetype lineBreak = text.indexOf('\n');
+        const QByteArrayView piece = lineBreak < 0 ? text : text.first(lineBreak);
+        if (IsPlain(piece)) {
+            AppendToLastLine(piece, true);
+        } else {
+            // Invalid sequences become the replacement character, one for each.
+            AppendToLastLine(QString::fromUtf8(piece).toUtf8(), false);
+        }
+        if (lineBreak < 0)
+            return;
+        AppendLineBreak();
+        text = text.sliced(lineBreak + 1);
+    }
+}
+
 void TMemo::appendText(QStringView text) {
-    m_text += text;
+    AppendAnyUtf8(text.toUtf8());
     endAppend();
 }
 
-void TMemo::AppendDecoded(QByteArrayView text) {
-    const qsizetype from = m_text.size();
-    // Stateless: a sequence cut off at the end is replaced now, not kept for a next call.
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    m_text.resize(from + decoder.requiredSpace(text.size()));
-    const QChar* end = decoder.appendToBuffer(m_text.data() + from, text);
-    m_text.truncate(end - m_text.constData());
-}
-
 void TMemo::appendUtf8(QByteArrayView text) {
-    AppendDecoded(text);
+    AppendAnyUtf8(text);
     endAppend();
 }
 
 void TMemo::appendUtf8Line(QByteArrayView line) {
-    AppendDecoded(line);
-    m_text += u'\n';
+    if (IsPlain(line))
+        AppendToLastLine(line, true);
+    else
+        AppendAnyUtf8(line);
+    AppendLineBreak();
 }
 
 void TMemo::endAppend() {
-    IndexNewText();
     MoveCaretToEnd();
     ScrollToEnd();
+    if (m_announced < m_utf16Size && QAccessible::isActive()) {
+        QAccessibleTextInsertEvent inserted(this, ClampToInt(m_announced),
+                                            textRange(m_announced, m_utf16Size));
+        QAccessible::updateAccessibility(&inserted);
+    }
+    m_announced = m_utf16Size;
+    NotifySelection();
 }
 
-qsizetype TMemo::lineCount() const {
-    IndexNewText();
-    return static_cast<qsizetype>(m_lineStarts.size());
+QString TMemo::toPlainText() const {
+    return QString::fromUtf8(m_bytes);
+}
+
+QString TMemo::textRange(qsizetype from, qsizetype to) const {
+    const qsizetype start = ByteOfUtf16(from);
+    const qsizetype end = ByteOfUtf16(to);
+    return start < end ? QString::fromUtf8(m_bytes.constData() + start, end - start) : QString();
+}
+
+qsizetype TMemo::caretPosition() const {
+    return Utf16OfByte(m_caret);
+}
+
+qsizetype TMemo::anchorPosition() const {
+    return Utf16OfByte(m_anchor);
+}
+
+void TMemo::setSelection(qsizetype anchor, qsizetype caret) {
+    m_anchor = ByteOfUtf16(anchor);
+    m_caret = ByteOfUtf16(caret);
+    ensureVisible(caret);
+    viewport()->update();
+    NotifySelection();
 }
 
 qsizetype TMemo::LineEnd(qsizetype line) const noexcept {
     const auto next = static_cast<std::size_t>(line) + 1;
-    return next < m_lineStarts.size() ? m_lineStarts[next] - 1 : m_text.size();
+    return next < m_lineStarts.size() ? m_lineStarts[next] - 1 : m_bytes.size();
 }
 
-QStringView TMemo::LineText(qsizetype line) const {
+QByteArrayView TMemo::LineBytes(qsizetype line) const {
     const qsizetype start = m_lineStarts[static_cast<std::size_t>(line)];
-    return QStringView(m_text).mid(start, LineEnd(line) - start);
+    return QByteArrayView(m_bytes).sliced(start, LineEnd(line) - start);
 }
 
-void TMemo::IndexNewText() const {
-    if (m_indexedTo == m_text.size())
-        return;
-    // The last line known may have grown, so its rows are counted again with the new lines'.
-    const auto firstChanged = m_lineStarts.size() - 1;
-    for (qsizetype i = m_text.indexOf(u'\n', m_indexedTo); i >= 0; i = m_text.indexOf(u'\n', i + 1))
-        m_lineStarts.push_back(i + 1);
-    m_indexedTo = m_text.size();
-    if (columns() != m_layoutColumns) {
-        RelayOut();
-        return;
-    }
-    m_rowsBefore.resize(firstChanged + 1);
-    for (auto line = static_cast<qsizetype>(firstChanged);
-         line < static_cast<qsizetype>(m_lineStarts.size()); ++line)
-        m_rowsBefore.push_back(m_rowsBefore.back() + CountRows(LineText(line), m_layoutColumns));
+qsizetype TMemo::LineOf(qsizetype byte) const {
+    const auto found = std::upper_bound(m_lineStarts.begin(), m_lineStarts.end(), byte);
+    return static_cast<qsizetype>(found - m_lineStarts.begin()) - 1;
 }
 
-void TMemo::EnsureLayout() const {
-    IndexNewText();
-    if (columns() != m_layoutColumns)
-        RelayOut();
+qsizetype TMemo::ByteOfUtf16(qsizetype position) const {
+    position = std::clamp<qsizetype>(position, 0, m_utf16Size);
+    const auto found = std::upper_bound(m_utf16Starts.begin(), m_utf16Starts.end(), position);
+    const auto line = static_cast<qsizetype>(found - m_utf16Starts.begin()) - 1;
+    const qsizetype units = position - m_utf16Starts[static_cast<std::size_t>(line)];
+    const qsizetype start = m_lineStarts[static_cast<std::size_t>(line)];
+    return start + (m_plainLines[static_cast<std::size_t>(line)]
+                        ? units
+                        : ByteOfUnits(LineBytes(line), units));
 }
 
-void TMemo::RelayOut() const {
-    m_layoutColumns = columns();
-    m_rowsBefore.resize(1);
-    for (qsizetype line = 0; line < static_cast<qsizetype>(m_lineStarts.size()); ++line)
-        m_rowsBefore.push_back(m_rowsBefore.back() + CountRows(LineText(line), m_layoutColumns));
+qsizetype TMemo::Utf16OfByte(qsizetype byte) const {
+    const qsizetype line = LineOf(byte);
+    const auto index = static_cast<std::size_t>(line);
+    const qsizetype bytes = byte - m_lineStarts[index];
+    return m_utf16Starts[index] +
+           (m_plainLines[index] ? bytes : Utf16Length(LineBytes(line).first(bytes)));
 }
 
-int TMemo::CharWidth() const {
-    return std::max(1, fontMetrics().horizontalAdvance(u'M'));
+qsizetype TMemo::PreviousCharacter(qsizetype byte) const {
+    if (byte <= 0)
+        return 0;
+    --byte;
+    while (byte > 0 && IsContinuation(m_bytes[byte]))
+        --byte;
+    return byte;
 }
 
-int TMemo::RowHeight() const {
-    return std::max(1, fontMetrics().lineSpacing());
+qsizetype TMemo::NextCharacter(qsizetype byte) const {
+    if (byte >= m_bytes.size())
+        return m_bytes.size();
+    ++byte;
+    while (byte < m_bytes.size() && IsContinuation(m_bytes[byte]))
+        ++byte;
+    return byte;
+}
+
+void TMemo::UpdateFontMetrics() {
+    // Every printable ASCII character, and pairs that a proportional font would kern.
+    QString sample;
+    for (char16_t c = 0x20; c < 0x7F; ++c)
+        sample += QChar(c);
+    sample += QStringLiteral("AVAWATTaToLTYyf.r,");
+    QTextLayout layout(sample, font(), viewport());
+    LayOutOneLine(layout, 1e6);
+    const QTextLine line = layout.lineAt(0);
+    const qreal advance = line.cursorToX(1);
+    bool even = advance > 0;
+    for (int i = 2; even && i <= sample.size(); ++i)
+        even = line.cursorToX(i) == i * advance; // exact: both are sums of 1/64 pixels
+    m_asciiAdvance = even ? advance : 0;
+    m_rowHeight = std::max(1, fontMetrics().lineSpacing());
+    m_layoutWidth = -1; // every line is counted again
+}
+
+int TMemo::TextWidth() const {
+    return std::max(1, viewport()->width() - 2 * kMargin);
 }
 
 int TMemo::columns() const {
-    return std::max(1, (viewport()->width() - 2 * kMargin) / CharWidth());
+    const qreal advance =
+        m_asciiAdvance > 0 ? m_asciiAdvance : QFontMetricsF(font()).averageCharWidth();
+    const int width = TextWidth();
+    auto fit = static_cast<int>(width / advance);
+    while ((fit + 1) * advance <= width)
+        ++fit;
+    while (fit > 0 && fit * advance > width)
+        --fit;
+    return std::max(1, fit);
 }
 
 int TMemo::visibleRows() const {
-    return std::max(1, (viewport()->height() - kMargin) / RowHeight());
+    return std::max(1, (viewport()->height() - kMargin) / m_rowHeight);
+}
+
+std::vector<qsizetype> TMemo::RowStarts(qsizetype line) const {
+    const QByteArrayView bytes = LineBytes(line);
+    if (m_plainLines[static_cast<std::size_t>(line)] && m_asciiAdvance > 0)
+        return WrapRowsOf(bytes.data(), bytes.size(), m_layoutColumns);
+    std::vector<qsizetype> starts = MeasuredRows(QString::fromUtf8(bytes), m_layoutWidth,
+                                                 QFontMetricsF(font(), viewport()));
+    // From UTF-16 offsets to byte offsets, in one walk.
+    qsizetype byte = 0;
+    qsizetype unit = 0;
+    for (qsizetype& start : starts) {
+        byte += ByteOfUnits(bytes.sliced(byte), start - unit);
+        unit = start;
+        start = byte;
+    }
+    return starts;
+}
+
+int TMemo::CountLineRows(qsizetype line) const {
+    if (m_plainLines[static_cast<std::size_t>(line)] && m_asciiAdvance > 0) {
+        const QByteArrayView bytes = LineBytes(line);
+        return CountRowsOf(bytes.data(), bytes.size(), m_layoutColumns);
+    }
+    return static_cast<int>(RowStarts(line).size());
+}
+
+void TMemo::EnsureLayout() const {
+    if (TextWidth() != m_layoutWidth) {
+        m_layoutWidth = TextWidth();
+        m_layoutColumns = columns();
+        m_rowsBefore.assign(1, 0);
+    }
+    for (auto line = static_cast<qsizetype>(m_rowsBefore.size()) - 1;
+         line < static_cast<qsizetype>(m_lineStarts.size()); ++line)
+        m_rowsBefore.push_back(m_rowsBefore.back() + CountLineRows(line));
 }
 
 std::int64_t TMemo::rowCount() const {
@@ -179,22 +506,85 @@ TMemo::RowSpan TMemo::Row(std::int64_t row) const {
     const auto linesEnd = m_rowsBefore.end() - 1;
     const auto found = std::upper_bound(m_rowsBefore.begin(), linesEnd, row);
     const auto line = static_cast<qsizetype>(found - m_rowsBefore.begin()) - 1;
-    const std::vector<qsizetype> starts = WrapRows(LineText(line), m_layoutColumns);
+    const std::vector<qsizetype> starts = RowStarts(line);
     const auto k = static_cast<std::size_t>(row - m_rowsBefore[static_cast<std::size_t>(line)]);
     const qsizetype lineStart = m_lineStarts[static_cast<std::size_t>(line)];
     return {lineStart + starts[k],
             k + 1 < starts.size() ? lineStart + starts[k + 1] : LineEnd(line)};
 }
 
-qsizetype TMemo::PositionAt(QPoint point) const {
+std::int64_t TMemo::RowOf(qsizetype byte) const {
+    EnsureLayout();
+    // Where a row wraps, its end is the next row's start, and shows there.
+    const qsizetype line = LineOf(byte);
+    const std::vector<qsizetype> starts = RowStarts(line);
+    const qsizetype inLine = byte - m_lineStarts[static_cast<std::size_t>(line)];
+    const auto k = std::upper_bound(starts.begin(), starts.end(), inLine) - starts.begin() - 1;
+    return m_rowsBefore[static_cast<std::size_t>(line)] + k;
+}
+
+void TMemo::LayOutRow(QTextLayout& layout, RowSpan span) const {
+    layout.setText(QString::fromUtf8(m_bytes.constData() + span.start, span.end - span.start));
+    layout.setFont(font());
+    LayOutOneLine(layout, TextWidth());
+}
+
+QPointF TMemo::RowOrigin(std::int64_t row) const {
+    return {static_cast<qreal>(kMargin),
+            static_cast<qreal>(kMargin + (row - m_topRow) * m_rowHeight)};
+}
+
+qsizetype TMemo::ByteAt(QPointF point) const {
     const std::int64_t rows = rowCount();
-    const int y = point.y() - kMargin;
-    const std::int64_t below = y < 0 ? -1 : y / RowHeight();
+    const qreal y = point.y() - kMargin;
+    const std::int64_t below = y < 0 ? -1 : static_cast<std::int64_t>(y / m_rowHeight);
     const std::int64_t row = std::clamp<std::int64_t>(m_topRow + below, 0, rows - 1);
     const RowSpan span = Row(row);
-    const qsizetype column =
-        (std::max(0, point.x() - kMargin) + CharWidth() / 2) / CharWidth(); // nearest gap
-    return span.start + std::min(column, span.end - span.start);
+    QTextLayout layout(QString(), font(), viewport());
+    LayOutRow(layout, span);
+    const int unit = layout.lineAt(0).xToCursor(point.x() - kMargin);
+    const QByteArrayView bytes = QByteArrayView(m_bytes).sliced(span.start, span.end - span.start);
+    return span.start + ByteOfUnits(bytes, unit);
+}
+
+qreal TMemo::CaretX() const {
+    const RowSpan span = Row(RowOf(m_caret));
+    QTextLayout layout(QString(), font(), viewport());
+    LayOutRow(layout, span);
+    const QByteArrayView bytes = QByteArrayView(m_bytes).sliced(span.start, m_caret - span.start);
+    return layout.lineAt(0).cursorToX(static_cast<int>(Utf16Length(bytes)));
+}
+
+QRectF TMemo::characterRect(qsizetype position) const {
+    const qsizetype byte = ByteOfUtf16(position);
+    const std::int64_t row = RowOf(byte);
+    if (row < m_topRow || row > m_topRow + visibleRows())
+        return {};
+    const RowSpan span = Row(row);
+    QTextLayout layout(QString(), font(), viewport());
+    LayOutRow(layout, span);
+    const QTextLine line = layout.lineAt(0);
+    const auto unit = static_cast<int>(
+        Utf16Length(QByteArrayView(m_bytes).sliced(span.start, byte - span.start)));
+    const qreal left = line.cursorToX(unit);
+    const qreal right = unit < layout.text().size()
+                            ? line.cursorToX(layout.nextCursorPosition(unit))
+                            : left + QFontMetricsF(font(), viewport()).horizontalAdvance(u' ');
+    const QPointF origin = RowOrigin(row);
+    return {origin.x() + std::min(left, right), origin.y(), std::abs(right - left),
+            static_cast<qreal>(m_rowHeight)};
+}
+
+qsizetype TMemo::positionAt(QPointF point) const {
+    return Utf16OfByte(ByteAt(point));
+}
+
+void TMemo::ensureVisible(qsizetype position) {
+    const std::int64_t row = RowOf(ByteOfUtf16(position));
+    if (row < m_topRow)
+        ScrollTo(row);
+    else if (row >= m_topRow + visibleRows())
+        ScrollTo(row - visibleRows() + 1);
 }
 
 void TMemo::ScrollTo(std::int64_t row) {
@@ -209,19 +599,50 @@ void TMemo::ScrollToEnd() {
 }
 
 void TMemo::MoveCaretToEnd() {
-    m_caret = m_text.size();
+    m_caret = m_bytes.size();
     m_anchor = m_caret;
+}
+
+void TMemo::MoveCaret(qsizetype byte, bool select) {
+    m_caret = std::clamp<qsizetype>(byte, 0, m_bytes.size());
+    if (!select)
+        m_anchor = m_caret;
+    const std::int64_t row = RowOf(m_caret);
+    if (row < m_topRow)
+        ScrollTo(row);
+    else if (row >= m_topRow + visibleRows())
+        ScrollTo(row - visibleRows() + 1);
+    viewport()->update();
+    NotifySelection();
+}
+
+void TMemo::NotifySelection() const {
+    if (!QAccessible::isActive())
+        return;
+    auto* self = const_cast<TMemo*>(this);
+    if (m_anchor == m_caret) {
+        QAccessibleTextCursorEvent moved(self, ClampToInt(caretPosition()));
+        QAccessible::updateAccessibility(&moved);
+        return;
+    }
+    const qsizetype anchor = anchorPosition();
+    const qsizetype caret = caretPosition();
+    QAccessibleTextSelectionEvent selected(self, ClampToInt(std::min(anchor, caret)),
+                                           ClampToInt(std::max(anchor, caret)));
+    selected.setCursorPosition(ClampToInt(caret));
+    QAccessible::updateAccessibility(&selected);
 }
 
 QString TMemo::selectedText() const {
     const qsizetype start = std::min(m_anchor, m_caret);
-    return m_text.mid(start, std::max(m_anchor, m_caret) - start);
+    return QString::fromUtf8(m_bytes.constData() + start, std::max(m_anchor, m_caret) - start);
 }
 
 void TMemo::selectAll() {
     m_anchor = 0;
-    m_caret = m_text.size();
+    m_caret = m_bytes.size();
     viewport()->update();
+    NotifySelection();
 }
 
 void TMemo::copy() const {
@@ -240,47 +661,51 @@ QMenu* TMemo::createStandardContextMenu(QWidget* parent) {
     QAction* selectAllAction = menu->addAction(tr("Select &All"), this, &TMemo::selectAll);
     selectAllAction->setObjectName(QStringLiteral("SelectAll"));
     selectAllAction->setShortcut(QKeySequence::SelectAll);
-    selectAllAction->setEnabled(!m_text.isEmpty());
+    selectAllAction->setEnabled(!m_bytes.isEmpty());
     return menu;
 }
 
 void TMemo::paintEvent(QPaintEvent*) {
     QPainter painter(viewport());
-    const int charWidth = CharWidth();
-    const int rowHeight = RowHeight();
-    const int ascent = fontMetrics().ascent();
+    painter.setPen(palette().color(QPalette::Text));
     const qsizetype selectionStart = std::min(m_anchor, m_caret);
     const qsizetype selectionEnd = std::max(m_anchor, m_caret);
-    const std::int64_t rows = rowCount();
+    QTextLayout::FormatRange selection;
+    selection.format.setBackground(palette().highlight());
+    selection.format.setForeground(palette().highlightedText());
+    const std::int64_t caretRow =
+        hasFocus() && selectionStart == selectionEnd ? RowOf(m_caret) : -1;
     // One row more than fit wholly: the last one may show in part.
-    const std::int64_t end = std::min<std::int64_t>(rows, m_topRow + visibleRows() + 1);
-    int top = kMargin;
-    for (std::int64_t row = m_topRow; row < end; ++row, top += rowHeight) {
+    const std::int64_t end = std::min<std::int64_t>(rowCount(), m_topRow + visibleRows() + 1);
+    QTextLayout layout(QString(), font(), viewport());
+    for (std::int64_t row = m_topRow; row < end; ++row) {
         const RowSpan span = Row(row);
-        // The row in up to three parts: before, in and after the selection.
-        const qsizetype cuts[] = {span.start, std::clamp(selectionStart, span.start, span.end),
-                                  std::clamp(selectionEnd, span.start, span.end), span.end};
-        for (int part = 0; part < 3; ++part) {
-            const qsizetype from = cuts[part];
-            const qsizetype to = cuts[part + 1];
-            if (from == to)
-                continue;
-            const int x = kMargin + static_cast<int>(from - span.start) * charWidth;
-            if (part == 1) {
-                painter.fillRect(x, top, static_cast<int>(to - from) * charWidth, rowHeight,
-                                 palette().highlight());
-                painter.setPen(palette().color(QPalette::HighlightedText));
-            } else {
-                painter.setPen(palette().color(QPalette::Text));
-            }
-            painter.drawText(QPoint(x, top + ascent), m_text.mid(from, to - from));
+        LayOutRow(layout, span);
+        const QByteArrayView bytes =
+            QByteArrayView(m_bytes).sliced(span.start, span.end - span.start);
+        // The row is drawn whole, once, with the selected part drawn over it by the layout:
+        // its characters stay where the layout put them, wherever the selection ends.
+        QList<QTextLayout::FormatRange> selections;
+        const qsizetype from = std::clamp(selectionStart, span.start, span.end);
+        const qsizetype to = std::clamp(selectionEnd, span.start, span.end);
+        if (from < to) {
+            const qsizetype start = Utf16Length(bytes.first(from - span.start));
+            selection.start = static_cast<int>(start);
+            selection.length =
+                static_cast<int>(Utf16Length(bytes.first(to - span.start)) - start);
+            selections.append(selection);
         }
+        const QPointF origin = RowOrigin(row);
+        layout.draw(&painter, origin, selections);
+        if (row == caretRow)
+            layout.drawCursor(&painter, origin,
+                              static_cast<int>(Utf16Length(bytes.first(m_caret - span.start))));
     }
 }
 
 void TMemo::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
-    // The rows are counted again when they are next needed; only the view's place is fixed now.
+    // The rows are counted again at the new width; the view keeps the end or its first row.
     if (m_followEnd)
         ScrollToEnd();
     else
@@ -289,11 +714,83 @@ void TMemo::resizeEvent(QResizeEvent* event) {
 
 void TMemo::changeEvent(QEvent* event) {
     QAbstractScrollArea::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::FontChange) {
+        UpdateFontMetrics();
         ScrollTo(m_followEnd ? rowCount() : m_topRow);
+    }
+}
+
+void TMemo::focusInEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update(); // the caret shows while the view has the focus
+}
+
+void TMemo::focusOutEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
+}
+
+bool TMemo::MoveCaretByKey(QKeyEvent* event) {
+    using Key = QKeySequence;
+    const auto either = [event](Key::StandardKey move, Key::StandardKey select) {
+        return event == move || event == select;
+    };
+    const bool select = event->modifiers().testFlag(Qt::ShiftModifier);
+    const auto rowMove = [this](std::int64_t by) -> qsizetype {
+        const std::int64_t row = RowOf(m_caret) + by;
+        if (row < 0)
+            return 0;
+        if (row >= rowCount())
+            return m_bytes.size();
+        const qreal x = CaretX();
+        const RowSpan span = Row(row);
+        QTextLayout layout(QString(), font(), viewport());
+        LayOutRow(layout, span);
+        const QByteArrayView bytes =
+            QByteArrayView(m_bytes).sliced(span.start, span.end - span.start);
+        return span.start + ByteOfUnits(bytes, layout.lineAt(0).xToCursor(x));
+    };
+    qsizetype to = m_caret;
+    if (either(Key::MoveToNextChar, Key::SelectNextChar)) {
+        to = NextCharacter(m_caret);
+    } else if (either(Key::MoveToPreviousChar, Key::SelectPreviousChar)) {
+        to = PreviousCharacter(m_caret);
+    } else if (either(Key::MoveToNextWord, Key::SelectNextWord)) {
+        while (to < m_bytes.size() && IsWordByte(m_bytes[to]))
+            to = NextCharacter(to);
+        while (to < m_bytes.size() && !IsWordByte(m_bytes[to]))
+            to = NextCharacter(to);
+    } else if (either(Key::MoveToPreviousWord, Key::SelectPreviousWord)) {
+        while (to > 0 && !IsWordByte(m_bytes[to - 1]))
+            to = PreviousCharacter(to);
+        while (to > 0 && IsWordByte(m_bytes[to - 1]))
+            to = PreviousCharacter(to);
+    } else if (either(Key::MoveToStartOfLine, Key::SelectStartOfLine)) {
+        to = Row(RowOf(m_caret)).start;
+    } else if (either(Key::MoveToEndOfLine, Key::SelectEndOfLine)) {
+        to = Row(RowOf(m_caret)).end;
+    } else if (event == Key::SelectNextLine) {
+        to = rowMove(1);
+    } else if (event == Key::SelectPreviousLine) {
+        to = rowMove(-1);
+    } else if (event == Key::SelectNextPage) {
+        to = rowMove(visibleRows());
+    } else if (event == Key::SelectPreviousPage) {
+        to = rowMove(-visibleRows());
+    } else if (event == Key::SelectStartOfDocument) {
+        to = 0;
+    } else if (event == Key::SelectEndOfDocument) {
+        to = m_bytes.size();
+    } else {
+        return false;
+    }
+    MoveCaret(to, select);
+    return true;
 }
 
 void TMemo::keyPressEvent(QKeyEvent* event) {
+    // Without Shift the keys that go up and down scroll the view, as they always have here; with
+    // Shift they move the caret and the selection with it, as in any text box.
     if (event == QKeySequence::Copy) {
         copy();
     } else if (event == QKeySequence::SelectAll) {
@@ -310,7 +807,7 @@ void TMemo::keyPressEvent(QKeyEvent* event) {
         ScrollTo(m_topRow - 1);
     } else if (event == QKeySequence::MoveToNextLine) {
         ScrollTo(m_topRow + 1);
-    } else {
+    } else if (!MoveCaretByKey(event)) {
         // Read-only: typing goes nowhere, and shortcuts reach the window.
         event->ignore();
         return;
@@ -323,23 +820,25 @@ void TMemo::mousePressEvent(QMouseEvent* event) {
         QAbstractScrollArea::mousePressEvent(event);
         return;
     }
-    m_caret = PositionAt(event->position().toPoint());
+    m_caret = ByteAt(event->position());
     if (!(event->modifiers() & Qt::ShiftModifier))
         m_anchor = m_caret;
     viewport()->update();
+    NotifySelection();
 }
 
 void TMemo::mouseMoveEvent(QMouseEvent* event) {
     if (!(event->buttons() & Qt::LeftButton))
         return;
-    const QPoint point = event->position().toPoint();
+    const QPointF point = event->position();
     // Dragging past the top or bottom edge scrolls a row at a time.
     if (point.y() < 0)
         ScrollTo(m_topRow - 1);
     else if (point.y() >= viewport()->height())
         ScrollTo(m_topRow + 1);
-    m_caret = PositionAt(point);
+    m_caret = ByteAt(point);
     viewport()->update();
+    NotifySelection();
 }
 
 void TMemo::mouseReleaseEvent(QMouseEvent* event) {
@@ -350,16 +849,17 @@ void TMemo::mouseReleaseEvent(QMouseEvent* event) {
 void TMemo::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return;
-    const qsizetype at = PositionAt(event->position().toPoint());
+    const qsizetype at = ByteAt(event->position());
     qsizetype start = at;
-    while (start > 0 && IsWordCharacter(m_text[start - 1]))
+    while (start > 0 && IsWordByte(m_bytes[start - 1]))
         --start;
     qsizetype end = at;
-    while (end < m_text.size() && IsWordCharacter(m_text[end]))
+    while (end < m_bytes.size() && IsWordByte(m_bytes[end]))
         ++end;
     m_anchor = start;
     m_caret = end;
     viewport()->update();
+    NotifySelection();
 }
 
 void TMemo::wheelEvent(QWheelEvent* event) {
