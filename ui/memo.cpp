@@ -24,8 +24,7 @@ namespace {
 constexpr int kMargin = 2; // pixels between the frame and the text
 
 // The offset where the row that starts at `start` ends, and where the next row starts.
-template <typename Char>
-qsizetype NextRowStart(const Char* line, qsizetype start, int columns) {
+template <typename Char> qsizetype NextRowStart(const Char* line, qsizetype start, int columns) {
     // The row may take one blank past the edge: a blank at the edge hangs invisibly.
     const qsizetype last = start + columns; // < the line's size, since the rest does not fit
     for (qsizetype i = last; i >= start; --i) {
@@ -67,8 +66,8 @@ std::vector<qsizetype> MeasuredRows(const QString& line, qreal width,
     std::vector<qreal> xs{0};         // the advance from the line's start to each of them
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, line);
     for (qsizetype end = finder.toNextBoundary(); end > 0; end = finder.toNextBoundary()) {
-        xs.push_back(xs.back() + metrics.horizontalAdvance(line.mid(bounds.back(),
-                                                                    end - bounds.back())));
+        xs.push_back(xs.back() +
+                     metrics.horizontalAdvance(line.mid(bounds.back(), end - bounds.back())));
         bounds.push_back(end);
     }
     std::vector<qsizetype> starts{0};
@@ -463,8 +462,8 @@ std::vector<qsizetype> TMemo::RowStarts(qsizetype line) const {
     const QByteArrayView bytes = LineBytes(line);
     if (m_plainLines[static_cast<std::size_t>(line)] && m_asciiAdvance > 0)
         return WrapRowsOf(bytes.data(), bytes.size(), m_layoutColumns);
-    std::vector<qsizetype> starts = MeasuredRows(QString::fromUtf8(bytes), m_layoutWidth,
-                                                 QFontMetricsF(font(), viewport()));
+    std::vector<qsizetype> starts =
+        MeasuredRows(QString::fromUtf8(bytes), m_layoutWidth, QFontMetricsF(font(), viewport()));
     // From UTF-16 offsets to byte offsets, in one walk.
     qsizetype byte = 0;
     qsizetype unit = 0;
@@ -667,12 +666,9 @@ QMenu* TMemo::createStandardContextMenu(QWidget* parent) {
 
 void TMemo::paintEvent(QPaintEvent*) {
     QPainter painter(viewport());
-    painter.setPen(palette().color(QPalette::Text));
+    const QColor text = palette().color(QPalette::Text);
     const qsizetype selectionStart = std::min(m_anchor, m_caret);
     const qsizetype selectionEnd = std::max(m_anchor, m_caret);
-    QTextLayout::FormatRange selection;
-    selection.format.setBackground(palette().highlight());
-    selection.format.setForeground(palette().highlightedText());
     const std::int64_t caretRow =
         hasFocus() && selectionStart == selectionEnd ? RowOf(m_caret) : -1;
     // One row more than fit wholly: the last one may show in part.
@@ -681,22 +677,33 @@ void TMemo::paintEvent(QPaintEvent*) {
     for (std::int64_t row = m_topRow; row < end; ++row) {
         const RowSpan span = Row(row);
         LayOutRow(layout, span);
+        const QTextLine line = layout.lineAt(0);
         const QByteArrayView bytes =
             QByteArrayView(m_bytes).sliced(span.start, span.end - span.start);
-        // The row is drawn whole, once, with the selected part drawn over it by the layout:
-        // its characters stay where the layout put them, wherever the selection ends.
-        QList<QTextLayout::FormatRange> selections;
+        const QPointF origin = RowOrigin(row);
+        // The row is drawn whole, and its selected part drawn again over the highlight, clipped
+        // to it: the characters stay where the layout put them, and the highlight's edges lie
+        // on the gaps between them, to the device pixel.
+        const QRectF band(0, origin.y(), viewport()->width(), m_rowHeight);
+        painter.setClipRect(band);
+        painter.setPen(text);
+        layout.draw(&painter, origin);
         const qsizetype from = std::clamp(selectionStart, span.start, span.end);
         const qsizetype to = std::clamp(selectionEnd, span.start, span.end);
         if (from < to) {
-            const qsizetype start = Utf16Length(bytes.first(from - span.start));
-            selection.start = static_cast<int>(start);
-            selection.length =
-                static_cast<int>(Utf16Length(bytes.first(to - span.start)) - start);
-            selections.append(selection);
+            const qreal left =
+                line.cursorToX(static_cast<int>(Utf16Length(bytes.first(from - span.start))));
+            const qreal right =
+                line.cursorToX(static_cast<int>(Utf16Length(bytes.first(to - span.start))));
+            const QRectF selected(origin.x() + std::min(left, right), origin.y(),
+                                  std::abs(right - left), m_rowHeight);
+            painter.fillRect(selected, palette().highlight());
+            painter.setClipRect(selected);
+            painter.setPen(palette().color(QPalette::HighlightedText));
+            layout.draw(&painter, origin);
+            painter.setPen(text);
         }
-        const QPointF origin = RowOrigin(row);
-        layout.draw(&painter, origin, selections);
+        painter.setClipRect(band);
         if (row == caretRow)
             layout.drawCursor(&painter, origin,
                               static_cast<int>(Utf16Length(bytes.first(m_caret - span.start))));
