@@ -15,6 +15,8 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -89,14 +91,6 @@ std::vector<qsizetype> MeasuredRows(const QString& line, qreal width,
             starts.push_back(bounds[start]);
     }
     return starts;
-}
-
-// Only printable ASCII: one byte, one UTF-16 unit and one fixed-pitch column per character.
-bool IsPlain(QByteArrayView bytes) {
-    bool plain = true;
-    for (const char c : bytes)
-        plain &= static_cast<unsigned char>(c) - 0x20u < 0x5Fu;
-    return plain;
 }
 
 bool IsContinuation(char c) {
@@ -241,6 +235,27 @@ QAccessibleInterface* MemoAccessibleFactory(const QString&, QObject* object) {
 
 } // namespace
 
+// Every report line is checked, so eight bytes are checked at a time: the high bit of
+// a byte of `bad` is set by a byte of 0x80 or above, a byte below 0x20 (which borrows) or a byte
+// 0x7F (which xor 0x7F is zero and borrows). A borrow may mark the next byte too, but only after
+// a byte that was out of range anyway.
+bool IsPrintableAscii(QByteArrayView bytes) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHigh = 0x8080808080808080u;
+    std::uint64_t bad = 0;
+    qsizetype i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + i, sizeof word);
+        const std::uint64_t xored = word ^ (kOnes * 0x7Fu);
+        bad |= word | ((word - kOnes * 0x20u) & ~word) | ((xored - kOnes) & ~xored);
+    }
+    bool plain = (bad & kHigh) == 0;
+    for (; i < bytes.size(); ++i)
+        plain &= static_cast<unsigned char>(bytes[i]) - 0x20u < 0x5Fu;
+    return plain;
+}
+
 std::vector<qsizetype> WrapRows(QStringView line, int columns) {
     return WrapRowsOf(line.utf16(), line.size(), columns);
 }
@@ -255,6 +270,7 @@ TMemo::TMemo(QWidget* parent) : QAbstractScrollArea(parent) {
         return true;
     }();
     Q_UNUSED(accessibleInstalled);
+    m_lineStarts.push_back(0);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFocusPolicy(Qt::StrongFocus);
@@ -266,32 +282,44 @@ TMemo::TMemo(QWidget* parent) : QAbstractScrollArea(parent) {
 
 void TMemo::setPlainText(const QString& text) {
     m_bytes.clear();
-    m_lineStarts.assign(1, 0);
-    m_utf16Starts.assign(1, 0);
+    m_lineStarts.clear();
+    m_lineStarts.push_back(0);
     m_plainLines.assign(1, true);
+    m_utf8Excess.clear();
     m_utf16Size = 0;
     m_announced = 0;
-    m_rowsBefore.assign(1, 0);
+    m_linesCounted = 0;
+    m_extraRows.clear();
     appendText(text);
 }
 
 void TMemo::AppendToLastLine(QByteArrayView piece, bool plain) {
     if (piece.isEmpty())
         return;
-    m_bytes.append(piece);
-    m_utf16Size += plain ? piece.size() : Utf16Length(piece);
+    m_bytes.append(piece.data(), piece.size());
+    const auto last = static_cast<qsizetype>(m_lineStarts.size()) - 1;
+    const qsizetype excess = plain ? 0 : piece.size() - Utf16Length(piece);
+    m_utf16Size += piece.size() - excess;
     if (!plain)
         m_plainLines.back() = false;
+    if (excess > 0) {
+        if (!m_utf8Excess.empty() && m_utf8Excess.back().line == last)
+            m_utf8Excess.back().through += excess;
+        else
+            m_utf8Excess.push_back({last, SumBefore(m_utf8Excess, last) + excess});
+    }
     // The last line's rows are counted again.
-    if (m_rowsBefore.size() > m_lineStarts.size())
-        m_rowsBefore.pop_back();
+    if (m_linesCounted > last) {
+        m_linesCounted = last;
+        if (!m_extraRows.empty() && m_extraRows.back().line == last)
+            m_extraRows.pop_back();
+    }
 }
 
 void TMemo::AppendLineBreak() {
-    m_bytes.append('\n');
+    m_bytes.push_back('\n');
     ++m_utf16Size;
     m_lineStarts.push_back(m_bytes.size());
-    m_utf16Starts.push_back(m_utf16Size);
     m_plainLines.push_back(true);
 }
 
@@ -299,7 +327,7 @@ void TMemo::AppendAnyUtf8(QByteArrayView text) {
     for (;;) {
         const qsizetype lineBreak = text.indexOf('\n');
         const QByteArrayView piece = lineBreak < 0 ? text : text.first(lineBreak);
-        if (IsPlain(piece)) {
+        if (IsPrintableAscii(piece)) {
             AppendToLastLine(piece, true);
         } else {
             // Invalid sequences become the replacement character, one for each.
@@ -323,7 +351,7 @@ void TMemo::appendUtf8(QByteArrayView text) {
 }
 
 void TMemo::appendUtf8Line(QByteArrayView line) {
-    if (IsPlain(line))
+    if (IsPrintableAscii(line))
         AppendToLastLine(line, true);
     else
         AppendAnyUtf8(line);
@@ -343,7 +371,7 @@ void TMemo::endAppend() {
 }
 
 QString TMemo::toPlainText() const {
-    return QString::fromUtf8(m_bytes);
+    return QString::fromUtf8(Bytes());
 }
 
 QString TMemo::textRange(qsizetype from, qsizetype to) const {
@@ -369,13 +397,13 @@ void TMemo::setSelection(qsizetype anchor, qsizetype caret) {
 }
 
 qsizetype TMemo::LineEnd(qsizetype line) const noexcept {
-    const auto next = static_cast<std::size_t>(line) + 1;
+    const qsizetype next = line + 1;
     return next < m_lineStarts.size() ? m_lineStarts[next] - 1 : m_bytes.size();
 }
 
 QByteArrayView TMemo::LineBytes(qsizetype line) const {
-    const qsizetype start = m_lineStarts[static_cast<std::size_t>(line)];
-    return QByteArrayView(m_bytes).sliced(start, LineEnd(line) - start);
+    const qsizetype start = m_lineStarts[line];
+    return Bytes().sliced(start, LineEnd(line) - start);
 }
 
 qsizetype TMemo::LineOf(qsizetype byte) const {
@@ -383,22 +411,41 @@ qsizetype TMemo::LineOf(qsizetype byte) const {
     return static_cast<qsizetype>(found - m_lineStarts.begin()) - 1;
 }
 
+std::int64_t TMemo::SumBefore(const std::vector<LineSum>& sums, qsizetype line) {
+    const auto after =
+        std::lower_bound(sums.begin(), sums.end(), line,
+                         [](const LineSum& sum, qsizetype l) { return sum.line < l; });
+    return after == sums.begin() ? 0 : std::prev(after)->through;
+}
+
+qsizetype TMemo::Utf16Start(qsizetype line) const {
+    return m_lineStarts[line] - SumBefore(m_utf8Excess, line);
+}
+
 qsizetype TMemo::ByteOfUtf16(qsizetype position) const {
     position = std::clamp<qsizetype>(position, 0, m_utf16Size);
-    const auto found = std::upper_bound(m_utf16Starts.begin(), m_utf16Starts.end(), position);
-    const auto line = static_cast<qsizetype>(found - m_utf16Starts.begin()) - 1;
-    const qsizetype units = position - m_utf16Starts[static_cast<std::size_t>(line)];
-    const qsizetype start = m_lineStarts[static_cast<std::size_t>(line)];
-    return start + (m_plainLines[static_cast<std::size_t>(line)]
+    // The last line that starts at or before `position`.
+    qsizetype low = 0;
+    auto high = static_cast<qsizetype>(m_lineStarts.size());
+    while (high - low > 1) {
+        const qsizetype middle = low + (high - low) / 2;
+        if (Utf16Start(middle) <= position)
+            low = middle;
+        else
+            high = middle;
+    }
+    const qsizetype units = position - Utf16Start(low);
+    const qsizetype start = m_lineStarts[low];
+    return start + (m_plainLines[static_cast<std::size_t>(low)]
                         ? units
-                        : ByteOfUnits(LineBytes(line), units));
+                        : ByteOfUnits(LineBytes(low), units));
 }
 
 qsizetype TMemo::Utf16OfByte(qsizetype byte) const {
     const qsizetype line = LineOf(byte);
     const auto index = static_cast<std::size_t>(line);
-    const qsizetype bytes = byte - m_lineStarts[index];
-    return m_utf16Starts[index] +
+    const qsizetype bytes = byte - m_lineStarts[line];
+    return Utf16Start(line) +
            (m_plainLines[index] ? bytes : Utf16Length(LineBytes(line).first(bytes)));
 }
 
@@ -487,27 +534,57 @@ void TMemo::EnsureLayout() const {
     if (TextWidth() != m_layoutWidth) {
         m_layoutWidth = TextWidth();
         m_layoutColumns = columns();
-        m_rowsBefore.assign(1, 0);
+        m_linesCounted = 0;
+        m_extraRows.clear();
     }
-    for (auto line = static_cast<qsizetype>(m_rowsBefore.size()) - 1;
-         line < static_cast<qsizetype>(m_lineStarts.size()); ++line)
-        m_rowsBefore.push_back(m_rowsBefore.back() + CountLineRows(line));
+    const auto lines = static_cast<qsizetype>(m_lineStarts.size());
+    std::int64_t extra = m_extraRows.empty() ? 0 : m_extraRows.back().through;
+    for (; m_linesCounted < lines; ++m_linesCounted) {
+        const int rows = CountLineRows(m_linesCounted);
+        if (rows > 1) {
+            extra += rows - 1;
+            m_extraRows.push_back({m_linesCounted, extra});
+        }
+    }
+}
+
+std::int64_t TMemo::RowsBefore(qsizetype line) const {
+    return line + SumBefore(m_extraRows, line);
+}
+
+qsizetype TMemo::LineOfRow(std::int64_t row) const {
+    // The last line of several rows that starts at or before `row`; the lines between those
+    // have one row each.
+    std::size_t low = 0;
+    std::size_t high = m_extraRows.size();
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        const std::int64_t first =
+            m_extraRows[middle].line + (middle > 0 ? m_extraRows[middle - 1].through : 0);
+        if (first <= row)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    if (low == 0)
+        return static_cast<qsizetype>(row);
+    const LineSum& wrapped = m_extraRows[low - 1];
+    if (row <= wrapped.line + wrapped.through)
+        return wrapped.line; // the row is one of its rows
+    return static_cast<qsizetype>(row - wrapped.through);
 }
 
 std::int64_t TMemo::rowCount() const {
     EnsureLayout();
-    return m_rowsBefore.back();
+    return m_linesCounted + (m_extraRows.empty() ? 0 : m_extraRows.back().through);
 }
 
 TMemo::RowSpan TMemo::Row(std::int64_t row) const {
     EnsureLayout();
-    // The line is the last one with no more rows above it than `row`.
-    const auto linesEnd = m_rowsBefore.end() - 1;
-    const auto found = std::upper_bound(m_rowsBefore.begin(), linesEnd, row);
-    const auto line = static_cast<qsizetype>(found - m_rowsBefore.begin()) - 1;
+    const qsizetype line = LineOfRow(row);
     const std::vector<qsizetype> starts = RowStarts(line);
-    const auto k = static_cast<std::size_t>(row - m_rowsBefore[static_cast<std::size_t>(line)]);
-    const qsizetype lineStart = m_lineStarts[static_cast<std::size_t>(line)];
+    const auto k = static_cast<std::size_t>(row - RowsBefore(line));
+    const qsizetype lineStart = m_lineStarts[line];
     return {lineStart + starts[k],
             k + 1 < starts.size() ? lineStart + starts[k + 1] : LineEnd(line)};
 }
@@ -517,9 +594,9 @@ std::int64_t TMemo::RowOf(qsizetype byte) const {
     // Where a row wraps, its end is the next row's start, and shows there.
     const qsizetype line = LineOf(byte);
     const std::vector<qsizetype> starts = RowStarts(line);
-    const qsizetype inLine = byte - m_lineStarts[static_cast<std::size_t>(line)];
+    const qsizetype inLine = byte - m_lineStarts[line];
     const auto k = std::upper_bound(starts.begin(), starts.end(), inLine) - starts.begin() - 1;
-    return m_rowsBefore[static_cast<std::size_t>(line)] + k;
+    return RowsBefore(line) + k;
 }
 
 void TMemo::LayOutRow(QTextLayout& layout, RowSpan span) const {
@@ -542,7 +619,7 @@ qsizetype TMemo::ByteAt(QPointF point) const {
     QTextLayout layout(QString(), font(), viewport());
     LayOutRow(layout, span);
     const int unit = layout.lineAt(0).xToCursor(point.x() - kMargin);
-    const QByteArrayView bytes = QByteArrayView(m_bytes).sliced(span.start, span.end - span.start);
+    const QByteArrayView bytes = Bytes().sliced(span.start, span.end - span.start);
     return span.start + ByteOfUnits(bytes, unit);
 }
 
@@ -550,7 +627,7 @@ qreal TMemo::CaretX() const {
     const RowSpan span = Row(RowOf(m_caret));
     QTextLayout layout(QString(), font(), viewport());
     LayOutRow(layout, span);
-    const QByteArrayView bytes = QByteArrayView(m_bytes).sliced(span.start, m_caret - span.start);
+    const QByteArrayView bytes = Bytes().sliced(span.start, m_caret - span.start);
     return layout.lineAt(0).cursorToX(static_cast<int>(Utf16Length(bytes)));
 }
 
@@ -563,8 +640,7 @@ QRectF TMemo::characterRect(qsizetype position) const {
     QTextLayout layout(QString(), font(), viewport());
     LayOutRow(layout, span);
     const QTextLine line = layout.lineAt(0);
-    const auto unit = static_cast<int>(
-        Utf16Length(QByteArrayView(m_bytes).sliced(span.start, byte - span.start)));
+    const auto unit = static_cast<int>(Utf16Length(Bytes().sliced(span.start, byte - span.start)));
     const qreal left = line.cursorToX(unit);
     const qreal right = unit < layout.text().size()
                             ? line.cursorToX(layout.nextCursorPosition(unit))
@@ -678,8 +754,7 @@ void TMemo::paintEvent(QPaintEvent*) {
         const RowSpan span = Row(row);
         LayOutRow(layout, span);
         const QTextLine line = layout.lineAt(0);
-        const QByteArrayView bytes =
-            QByteArrayView(m_bytes).sliced(span.start, span.end - span.start);
+        const QByteArrayView bytes = Bytes().sliced(span.start, span.end - span.start);
         const QPointF origin = RowOrigin(row);
         // The row is drawn whole, and its selected part drawn again over the highlight, clipped
         // to it: the characters stay where the layout put them, and the highlight's edges lie
@@ -753,8 +828,7 @@ bool TMemo::MoveCaretByKey(QKeyEvent* event) {
         const RowSpan span = Row(row);
         QTextLayout layout(QString(), font(), viewport());
         LayOutRow(layout, span);
-        const QByteArrayView bytes =
-            QByteArrayView(m_bytes).sliced(span.start, span.end - span.start);
+        const QByteArrayView bytes = Bytes().sliced(span.start, span.end - span.start);
         return span.start + ByteOfUnits(bytes, layout.lineAt(0).xToCursor(x));
     };
     qsizetype to = m_caret;

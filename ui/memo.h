@@ -10,18 +10,71 @@
 // measuring the line's characters otherwise.
 
 #include <QAbstractScrollArea>
-#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <QStringView>
+#include <QtGlobal>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <type_traits>
 #include <vector>
 
 class QMenu;
 class QTextLayout;
 
 namespace rodozez {
+
+// An array of plain values that grows with realloc: the C library moves a large block by
+// remapping its pages, so the array never holds its old copy beside the new one while it grows
+// (QByteArray and std::vector do, which costs a run's report half its size again at the peak).
+template <typename T> class TGrowingArray {
+    static_assert(std::is_trivially_copyable_v<T>);
+
+public:
+    TGrowingArray() = default;
+    TGrowingArray(const TGrowingArray&) = delete;
+    TGrowingArray& operator=(const TGrowingArray&) = delete;
+    ~TGrowingArray() { std::free(m_data); }
+
+    qsizetype size() const noexcept { return m_size; }
+    bool isEmpty() const noexcept { return m_size == 0; }
+    const T* constData() const noexcept { return m_data; }
+    const T* begin() const noexcept { return m_data; }
+    const T* end() const noexcept { return m_data + m_size; }
+    T operator[](qsizetype i) const noexcept { return m_data[i]; }
+    T& back() noexcept { return m_data[m_size - 1]; }
+    void clear() noexcept { m_size = 0; }
+    // Throws std::bad_alloc when memory runs out; the array is then as it was.
+    void append(const T* values, qsizetype count) {
+        if (count <= 0)
+            return;
+        if (m_size + count > m_capacity)
+            Grow(m_size + count);
+        std::memcpy(m_data + m_size, values, static_cast<std::size_t>(count) * sizeof(T));
+        m_size += count;
+    }
+    void push_back(T value) { append(&value, 1); }
+
+private:
+    void Grow(qsizetype needed) {
+        qsizetype capacity = std::max<qsizetype>(m_capacity, 64);
+        while (capacity < needed)
+            capacity *= 2;
+        void* data = std::realloc(m_data, static_cast<std::size_t>(capacity) * sizeof(T));
+        if (data == nullptr)
+            throw std::bad_alloc();
+        m_data = static_cast<T*>(data);
+        m_capacity = capacity;
+    }
+
+    T* m_data = nullptr;
+    qsizetype m_size = 0;
+    qsizetype m_capacity = 0;
+};
 
 // The rows of one line (without its line break) wrapped at `columns` characters, as the offsets
 // where each row starts; the first is 0 and there is at least one row, even for an empty line.
@@ -30,6 +83,9 @@ namespace rodozez {
 std::vector<qsizetype> WrapRows(QStringView line, int columns);
 // The number of rows WrapRows gives, without keeping them.
 int CountRows(QStringView line, int columns);
+// Whether every byte is printable ASCII (0x20 to 0x7E): one UTF-16 unit and, in a fixed-pitch
+// font, one column each.
+bool IsPrintableAscii(QByteArrayView bytes);
 
 class TMemo : public QAbstractScrollArea {
     Q_OBJECT
@@ -49,7 +105,7 @@ public:
     // Adds one line, UTF-8, and a line break at the very end, and nothing more: a run's tens of
     // thousands of lines are laid out, and the end brought into view, once, by the endAppend()
     // that must follow them before control returns to the event loop. A line of printable ASCII
-    // costs a copy of its bytes and about 24 bytes of index.
+    // costs a copy of its bytes and about 8 bytes of index.
     void appendUtf8Line(QByteArrayView line);
     void endAppend();
 
@@ -151,13 +207,26 @@ private:
     bool MoveCaretByKey(QKeyEvent* event);
     void NotifySelection() const;
     int TextWidth() const;
+    QByteArrayView Bytes() const noexcept { return {m_bytes.constData(), m_bytes.size()}; }
 
-    // The text, UTF-8, and for each line its first byte, its first UTF-16 offset, and whether
-    // it holds only printable ASCII (the rows of which are counted without measuring).
-    QByteArray m_bytes;
-    std::vector<qsizetype> m_lineStarts{0};
-    std::vector<qsizetype> m_utf16Starts{0};
+    // A running sum over some of the lines, kept only at the lines that add to it.
+    struct LineSum {
+        qsizetype line;
+        std::int64_t through; // the sum over the lines up to and including this one
+    };
+    // The sum over the lines before `line`.
+    static std::int64_t SumBefore(const std::vector<LineSum>& sums, qsizetype line);
+    qsizetype Utf16Start(qsizetype line) const;
+    std::int64_t RowsBefore(qsizetype line) const;
+    qsizetype LineOfRow(std::int64_t row) const;
+
+    // The text, UTF-8, and for each line its first byte and whether it holds only printable
+    // ASCII (the rows of which are counted without measuring). Most lines are such, so the
+    // UTF-16 offsets are kept as the bytes that the other lines' UTF-8 takes beyond them.
+    TGrowingArray<char> m_bytes;
+    TGrowingArray<qsizetype> m_lineStarts;
     std::vector<bool> m_plainLines{true};
+    std::vector<LineSum> m_utf8Excess;
     qsizetype m_utf16Size = 0;
     qsizetype m_announced = 0; // the text up to here was announced to assistive technology
 
@@ -165,10 +234,11 @@ private:
     // them all the same one as QTextLayout places them, and 0 when it does not.
     qreal m_asciiAdvance = 0;
     int m_rowHeight = 1;
-    // The layout, a cache of the text's: brought up to date by whatever reads it.
-    // m_rowsBefore[i] is the number of rows above line i; the lines counted are one fewer
-    // than its entries, and the last entry holds their rows' total.
-    mutable std::vector<std::int64_t> m_rowsBefore{0};
+    // The layout, a cache of the text's: brought up to date by whatever reads it. The lines
+    // before m_linesCounted have their rows counted; those with more than one row are in
+    // m_extraRows with the rows beyond one.
+    mutable qsizetype m_linesCounted = 0;
+    mutable std::vector<LineSum> m_extraRows;
     mutable int m_layoutWidth = -1;
     mutable int m_layoutColumns = 1;
     std::int64_t m_topRow = 0;

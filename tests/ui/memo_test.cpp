@@ -36,6 +36,7 @@ private slots:
     void manyLinesInOneAppend();
     void wrapRows_data();
     void wrapRows();
+    void printableAsciiEveryByteAndPair();
     void rowsFollowTheWidth();
     void endStaysInViewAndKeysScroll();
     void dragSelectsAcrossAWrapAndCopies();
@@ -49,6 +50,7 @@ private slots:
     void shiftKeysSelect();
     void proportionalFontIsMeasured();
     void accessibleTextHasTheTextAndSelection();
+    void positionsAndRowsAcrossMixedLines();
 
 private:
     // The gap before `column` on the visible row `row`, at the middle of the row's height.
@@ -244,6 +246,35 @@ void MemoTest::wrapRows() {
     QFETCH(Starts, want);
     QCOMPARE(WrapRows(line, columns), want);
     QCOMPARE(CountRows(line, columns), static_cast<int>(want.size()));
+}
+
+void MemoTest::printableAsciiEveryByteAndPair() {
+    const auto printable = [](int byte) { return byte >= 0x20 && byte <= 0x7E; };
+    // Every byte at every place of a text that spans words of eight bytes and a tail.
+    for (int byte = 0; byte < 256; ++byte) {
+        for (int at = 0; at < 19; ++at) {
+            QByteArray text(19, 'a');
+            text[at] = static_cast<char>(byte);
+            QVERIFY2(IsPrintableAscii(text) == printable(byte),
+                     qPrintable(QStringLiteral("0x%1 at %2").arg(byte, 0, 16).arg(at)));
+        }
+    }
+    // Every pair of neighbours, within a word and across two.
+    for (int first = 0; first < 256; ++first) {
+        for (int second = 0; second < 256; ++second) {
+            for (int at : {3, 7}) {
+                QByteArray text(16, '~');
+                text[at] = static_cast<char>(first);
+                text[at + 1] = static_cast<char>(second);
+                if (IsPrintableAscii(text) != (printable(first) && printable(second)))
+                    QFAIL(qPrintable(QStringLiteral("0x%1 0x%2 at %3")
+                                         .arg(first, 0, 16)
+                                         .arg(second, 0, 16)
+                                         .arg(at)));
+            }
+        }
+    }
+    QVERIFY(IsPrintableAscii(QByteArrayView()));
 }
 
 void MemoTest::rowsFollowTheWidth() {
@@ -629,6 +660,51 @@ void MemoTest::accessibleTextHasTheTextAndSelection() {
         QVERIFY2(!box.isEmpty(), qPrintable(QString::number(offset)));
         QCOMPARE(textInterface->offsetAtPoint(box.topLeft() + QPoint(1, box.height() / 2)), offset);
     }
+}
+
+void MemoTest::positionsAndRowsAcrossMixedLines() {
+    // Lines of one row and of several, of ASCII and beyond (each character one column of the
+    // fixed-pitch font), some outside the BMP.
+    const int columns = m_memo->columns();
+    const QString umlauts = QStringLiteral("gr") + QChar(0xFC) + QChar(0xDF) + QChar(0x20AC) + u' ';
+    const QString clef = QString::fromUcs4(U"\U0001D11E");
+    QStringList lines;
+    for (int i = 0; i < 12; ++i) {
+        lines << QStringLiteral("line %1").arg(i) << umlauts.repeated(i % 3) + QString(i, u'x')
+              << QString(columns * (i % 4) + i, u'w') << umlauts.repeated(columns / 3)
+              << clef + QStringLiteral(" end");
+    }
+    const QString text = lines.join(u'\n');
+    m_memo->setPlainText(text);
+    QCOMPARE(m_memo->textLength(), text.size());
+    QCOMPARE(m_memo->toPlainText(), text);
+
+    for (qsizetype p = 0; p <= text.size(); ++p) {
+        if (p > 0 && text[p - 1].isHighSurrogate())
+            continue; // inside a character
+        QCOMPARE(m_memo->textRange(0, p), text.left(p));
+        QCOMPARE(m_memo->textRange(p, text.size()), text.mid(p));
+        m_memo->setSelection(p, p);
+        QCOMPARE(m_memo->caretPosition(), p);
+    }
+
+    // Where every row starts: measured lines break where counted ones would.
+    std::vector<qsizetype> rowStarts;
+    qsizetype lineStart = 0;
+    for (const QString& line : lines) {
+        for (const qsizetype start : WrapRows(line, columns))
+            rowStarts.push_back(lineStart + start);
+        lineStart += line.size() + 1;
+    }
+    QCOMPARE(m_memo->rowCount(), static_cast<std::int64_t>(rowStarts.size()));
+    // Down a row at a time from the start, the caret stays in the first column.
+    m_memo->setSelection(0, 0);
+    for (std::size_t row = 0; row < rowStarts.size(); ++row) {
+        QCOMPARE(m_memo->caretPosition(), rowStarts[row]);
+        QTest::keyClick(m_memo.get(), Qt::Key_Down, Qt::ShiftModifier);
+    }
+    QCOMPARE(m_memo->caretPosition(), text.size());
+    QCOMPARE(m_memo->selectedText(), text);
 }
 
 } // namespace rodozez
