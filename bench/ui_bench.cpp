@@ -133,11 +133,11 @@ void BM_AppendIntoMemo(benchmark::State& state) {
     const double lines = count + static_cast<double>(std::size(closing));
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setPixelSize(11);
-    // Measured once per process, in the first run: a later one reuses the heap the earlier
-    // ones left. Run each size in a process of its own for its figure.
+    // Memory is measured in the process's first run only: a later one reuses the heap that the
+    // earlier ones left. Run each size in a process of its own for its figures.
+    static int measuredCount = -1;
     static double residentPerLine = -1;
     static double peakPerLine = -1;
-    static bool measured = false;
     for (auto _ : state) {
         state.PauseTiming();
         auto memo = std::make_unique<rodozez::TMemo>();
@@ -157,8 +157,8 @@ void BM_AppendIntoMemo(benchmark::State& state) {
         memo->viewport()->repaint();
         QCoreApplication::processEvents();
         state.PauseTiming();
-        if (!measured && residentBefore >= 0) {
-            measured = true;
+        if (measuredCount < 0 && residentBefore >= 0) {
+            measuredCount = count;
             residentPerLine =
                 static_cast<double>(rodozez::ResidentBytes() - residentBefore) / lines;
             peakPerLine = static_cast<double>(rodozez::PeakResidentBytes() - peakBefore) / lines;
@@ -168,8 +168,10 @@ void BM_AppendIntoMemo(benchmark::State& state) {
     }
     state.counters["lines"] = lines;
     state.counters["line_bytes"] = (bytes + lines) / lines;
-    state.counters["resident_per_line"] = residentPerLine;
-    state.counters["peak_per_line"] = peakPerLine;
+    if (measuredCount == count) {
+        state.counters["resident_per_line"] = residentPerLine;
+        state.counters["peak_per_line"] = peakPerLine;
+    }
     state.counters["time_per_line"] = benchmark::Counter(
         lines, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }

@@ -64,6 +64,8 @@ template <typename Char> int CountRowsOf(const Char* line, qsizetype size, int c
 // fit, or else before that cluster. Returns the UTF-16 offsets where the rows start.
 std::vector<qsizetype> MeasuredRows(const QString& line, qreal width,
                                     const QFontMetricsF& metrics) {
+    if (metrics.horizontalAdvance(line) <= width)
+        return {0};                   // most lines: one measure
     std::vector<qsizetype> bounds{0}; // where clusters start, and the line's end
     std::vector<qreal> xs{0};         // the advance from the line's start to each of them
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, line);
