@@ -206,9 +206,11 @@ public:
                 m_overall.Add(row);
             }
         }
-        if (lines.empty())
-            lines.push_back({"no entries in the range", {}, {}, {}, {}, 0});
-        else if (lines.size() > 1)
+        if (lines.empty()) {
+            out += log.title + "\nno entries in the range\n\n";
+            return;
+        }
+        if (lines.size() > 1)
             lines.push_back(std::move(total));
         WriteBlock(out, log.title, lines);
     }
