@@ -17,8 +17,8 @@ namespace {
 constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
 
 // Instants by their numbers, so the formats are seen apart from any zone.
-std::string FakeInstant(std::int64_t second) {
-    return "t" + std::to_string(second);
+void FakeInstant(std::int64_t second, std::string& out) {
+    out += "t" + std::to_string(second);
 }
 
 std::string Write(SummaryWriter& writer, const std::vector<LogSummary>& logs) {
@@ -44,7 +44,7 @@ TEST(SummaryCsv, WritesTheHeaderAndOneQuotedLinePerRow) {
     EXPECT_EQ(Write(*MakeCsvWriter(FakeInstant), kTwoLogs), want);
     EXPECT_EQ(FormatSummaryCsv({}, FakeInstant),
               "log,start,end,in_bytes,out_bytes,covered_seconds\n");
-    const InstantText comma = [](std::int64_t) { return std::string("1,2"); };
+    const InstantText comma = [](std::int64_t, std::string& out) { out += "1,2"; };
     EXPECT_EQ(FormatSummaryCsv({{"x", "x", {{0, 1, 2, 3, 1}}}}, comma),
               "log,start,end,in_bytes,out_bytes,covered_seconds\nx,\"1,2\",\"1,2\",2,3,1\n");
 }
@@ -131,8 +131,8 @@ TEST(ByteFigure, WritesTwoDecimalsOf1024BasedUnits) {
     }
 }
 
-std::string FakePeriod(std::int64_t start, std::int64_t end) {
-    return "p" + std::to_string(start) + "-" + std::to_string(end);
+void FakePeriod(std::int64_t start, std::int64_t end, std::string& out) {
+    out += "p" + std::to_string(start) + "-" + std::to_string(end);
 }
 
 // Periods of 100 seconds; the two logs meet in period 100-200, where b is partly covered.
