@@ -26,6 +26,13 @@ std::int64_t FloorDivide(std::int64_t value, std::int64_t by) noexcept {
     return value % by < 0 ? quotient - 1 : quotient;
 }
 
+// `value` modulo `by` (positive), from 0 to by - 1; unlike value - quotient * by, it cannot
+// overflow at the far ends of the 64-bit range.
+std::int64_t FloorModulo(std::int64_t value, std::int64_t by) noexcept {
+    const std::int64_t remainder = value % by;
+    return remainder < 0 ? remainder + by : remainder;
+}
+
 // The offset from UTC in force at `second`, which must lie within QDateTime's range.
 int OffsetAt(const QTimeZone& zone, std::int64_t second) {
     return zone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(second, QTimeZone::utc()));
@@ -170,7 +177,7 @@ std::string ZoneInstantText::operator()(std::int64_t second) const {
 std::string IsoInstantText(std::int64_t second, int offsetSeconds, bool utc) {
     // Split first, so adding the offset cannot overflow at the far ends of the seconds.
     std::int64_t day = FloorDivide(second, kSecondsPerDay);
-    std::int64_t clock = second - day * kSecondsPerDay + offsetSeconds; // about -2 to 3 days
+    std::int64_t clock = FloorModulo(second, kSecondsPerDay) + offsetSeconds; // -1 to 2 days
     const std::int64_t carry = FloorDivide(clock, kSecondsPerDay);
     day += carry;
     clock -= carry * kSecondsPerDay; // 0 to 86399
