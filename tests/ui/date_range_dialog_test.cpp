@@ -48,6 +48,7 @@ private slots:
     void calendarWithoutAPickChangesNothing();
     void calendarPickKeepsTheTimeOfDay();
     void reopensWhereItWasLeftWithItsFocus();
+    void anAnswerNeverGivenFailsTheTest();
 
 private:
     std::unique_ptr<QWidget> m_owner;
@@ -70,6 +71,8 @@ void DateRangeDialogTest::init() {
 }
 
 void DateRangeDialogTest::cleanup() {
+    const QString unanswered = test::EndModalAnswers();
+    QVERIFY2(unanswered.isEmpty(), qPrintable(unanswered));
     m_owner.reset();
     m_dialog = nullptr;
 }
@@ -307,6 +310,22 @@ void DateRangeDialogTest::reopensWhereItWasLeftWithItsFocus() {
     QCOMPARE(m_dialog->exec(), TLoadFirstLastDate::mrContinue);
     QCOMPARE(secondPlace, movedTo);
     QCOMPARE(secondFocus, static_cast<QWidget*>(m_dialog->DateTimePicker2));
+}
+
+void DateRangeDialogTest::anAnswerNeverGivenFailsTheTest() {
+    // The helpers themselves: an answer counted on whose window never shows is reported, one
+    // that may be left out is not, and neither polls on into the next test.
+    bool acted = false;
+    WhenModalShows<QPushButton>([&](QPushButton*) { acted = true; });
+    WhenModalShows<QLabel>([&](QLabel*) { acted = true; }, test::Expect::MayShow);
+    QCOMPARE(test::EndModalAnswers(), QStringLiteral("no QPushButton showed to be answered\n"));
+    QCOMPARE(test::EndModalAnswers(), QString());
+    WhenModalShows([&](QWidget*) { acted = true; }, test::Expect::MayShow);
+    QCOMPARE(test::EndModalAnswers(), QString());
+    WhenModalShows([](QWidget* modal) { modal->close(); });
+    QCOMPARE(m_dialog->exec(), TLoadFirstLastDate::mrClosed);
+    QTest::qWait(50); // the stopped answers would have met the dialog by now
+    QVERIFY(!acted);
 }
 
 } // namespace rodozez

@@ -110,6 +110,8 @@ void MainWindowTest::init() {
 }
 
 void MainWindowTest::cleanup() {
+    const QString unanswered = test::EndModalAnswers();
+    QVERIFY2(unanswered.isEmpty(), qPrintable(unanswered));
     m_form.reset();
     m_settings.reset();
 }
@@ -125,14 +127,16 @@ void MainWindowTest::ArmOpen(const QString& path, bool continueDates) {
         // Armed first: the date range dialog shows as soon as Return is taken.
         WhenModalShows<TLoadFirstLastDate>([=](TLoadFirstLastDate* dateDialog) {
             met->dateDialog = true;
-            WhenModalShows<QMessageBox>([=](QMessageBox* box) {
-                met->errorTitle = box->windowTitle();
-                met->errorText = box->text();
-                met->errorIcon = box->icon();
-                met->errorButtons = box->standardButtons();
-                met->errorFormat = box->textFormat();
-                QTest::keyClick(box, Qt::Key_Return);
-            });
+            WhenModalShows<QMessageBox>(
+                [=](QMessageBox* box) {
+                    met->errorTitle = box->windowTitle();
+                    met->errorText = box->text();
+                    met->errorIcon = box->icon();
+                    met->errorButtons = box->standardButtons();
+                    met->errorFormat = box->textFormat();
+                    QTest::keyClick(box, Qt::Key_Return);
+                },
+                test::Expect::MayShow);
             if (continueDates)
                 QTest::mouseClick(dateDialog->Button1, Qt::LeftButton);
             else
