@@ -1,7 +1,9 @@
 #include "main_window.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QLineEdit>
 #include <QMenu>
@@ -147,9 +149,16 @@ void TForm1::Exit1Click() {
 bool TForm1::ChooseFile() {
     // A cancelled use changes nothing: the dialog opens with the last confirmed choice.
     OpenDialog->selectNameFilter(m_chosenFilter);
+    auto* name = OpenDialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     if (!m_chosenPath.isEmpty()) {
         OpenDialog->selectFile(m_chosenPath);
-    } else if (auto* name = OpenDialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+        // selectFile() opens the chosen file's folder and offers the name within it. When the
+        // folder is gone it cuts the path against a folder it could not open, which leaves a
+        // name that another folder would resolve: the whole path is offered then.
+        if (name && (!QFileInfo(m_chosenPath).dir().exists() ||
+                     OpenDialog->selectedFiles().value(0) != m_chosenPath))
+            name->setText(m_chosenPath);
+    } else if (name) {
         // Nothing chosen yet: a name typed and abandoned goes. selectFile() cannot empty the
         // box, so the box of Qt's own dialog is emptied directly.
         name->clear();

@@ -1,6 +1,7 @@
 // The main window driven as a user drives it: Log > Open, the file dialog, the date range
 // dialog, the report in the memo and the error box.
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QMenu>
@@ -74,6 +75,8 @@ private slots:
     void firstOpenPassesTheStoredRangeAndThePath();
     void openDialogIsPlacedAThirdDown();
     void openDialogOffersTheLastConfirmedChoice();
+    void openDialogOffersTheWholePathWhenItsFolderIsGone_data();
+    void openDialogOffersTheWholePathWhenItsFolderIsGone();
     void localeChangeReloadsRegionalSettings();
     void exitClosesTheWindow();
 
@@ -444,6 +447,41 @@ void MainWindowTest::openDialogOffersTheLastConfirmedChoice() {
     QCOMPARE(fourth.filter, QStringLiteral("Any file (*)"));
     QCOMPARE(fourth.name, QStringLiteral("chosen.txt"));
     QCOMPARE(runs, 0);
+}
+
+void MainWindowTest::openDialogOffersTheWholePathWhenItsFolderIsGone_data() {
+    QTest::addColumn<bool>("folderAtFirst");
+    QTest::newRow("folder removed since") << true;
+    QTest::newRow("folder never there") << false;
+}
+
+void MainWindowTest::openDialogOffersTheWholePathWhenItsFolderIsGone() {
+    QFETCH(bool, folderAtFirst);
+    std::vector<std::string> runPaths;
+    m_form->SetRunFunction([&](const std::string& path, TDateTime, TDateTime, ReportLog&) {
+        runPaths.push_back(path);
+    });
+    const QString folder = m_folder.filePath(QStringLiteral("gone"));
+    const QString path = folder + QStringLiteral("/x.log");
+    if (folderAtFirst)
+        QVERIFY(QDir().mkdir(folder));
+    ArmOpen(path);
+    m_form->Open1->trigger();
+    QVERIFY(QDir(folder).removeRecursively());
+
+    // Offered again and accepted unchanged, as the user would.
+    QString offered;
+    WhenModalShows<QFileDialog>([&offered](QFileDialog* dialog) {
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        offered = name->text();
+        WhenModalShows<TLoadFirstLastDate>([](TLoadFirstLastDate* dateDialog) {
+            QTest::mouseClick(dateDialog->Button1, Qt::LeftButton);
+        });
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    m_form->Open1->trigger();
+    QCOMPARE(offered, path);
+    QCOMPARE(runPaths, std::vector<std::string>({path.toStdString(), path.toStdString()}));
 }
 
 void MainWindowTest::localeChangeReloadsRegionalSettings() {
