@@ -7,18 +7,25 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextLayout>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <vector>
 
 #include "date_time_picker.h"
+#include "error_box.h"
 #include "errors.h"
 #include "load_first_last_date.h"
 #include "main_window.h"
@@ -71,6 +78,8 @@ private slots:
     void missingFileShowsTheErrorBox_data();
     void missingFileShowsTheErrorBox();
     void errorKeepsTheLinesAndShowsPlainText();
+    void errorBoxWrapsALongMessage_data();
+    void errorBoxWrapsALongMessage();
     void twoRunsInARow();
     void firstOpenPassesTheStoredRangeAndThePath();
     void openDialogIsPlacedAThirdDown();
@@ -336,6 +345,65 @@ void MainWindowTest::errorKeepsTheLinesAndShowsPlainText() {
     m_form->Open1->trigger();
     QCOMPARE(m_met.errorText, QString());
     QVERIFY(m_form->Memo->toPlainText().endsWith(QStringLiteral("here\nagain\n")));
+}
+
+void MainWindowTest::errorBoxWrapsALongMessage_data() {
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("fewestRows");
+    QTest::addColumn<int>("mostRows");
+    // A field of 3,000 digits: one word far wider than any box.
+    QTest::newRow("3,000-digit field")
+        << QStringLiteral("'%1' is not a valid integer value").arg(QString(3000, u'7')) << 11
+        << 1000;
+    QTest::newRow("short") << QStringLiteral("File not found") << 1 << 1;
+}
+
+void MainWindowTest::errorBoxWrapsALongMessage() {
+    QFETCH(QString, message);
+    QFETCH(int, fewestRows);
+    QFETCH(int, mostRows);
+    const QString shown = message + u'.';
+    QString text;
+    QString viewText;
+    QSize boxSize;
+    int widestRow = -1;
+    int rows = 0;
+    QRect viewport;
+    QRect end; // where the message's last character ends, scrolled to the end
+    WhenModalShows<QMessageBox>([&](QMessageBox* box) {
+        text = box->text();
+        boxSize = box->frameGeometry().size();
+        if (auto* view = box->findChild<QPlainTextEdit*>("ErrorText"); view && view->isVisible()) {
+            viewText = view->toPlainText();
+            viewport = view->viewport()->rect();
+            for (QTextBlock block = view->document()->begin(); block.isValid();
+                 block = block.next()) {
+                for (int i = 0; i < block.layout()->lineCount(); ++i, ++rows) {
+                    const int width =
+                        static_cast<int>(std::ceil(block.layout()->lineAt(i).naturalTextWidth()));
+                    widestRow = std::max(widestRow, width);
+                }
+            }
+            view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+            QTextCursor last(view->document());
+            last.movePosition(QTextCursor::End);
+            end = view->cursorRect(last);
+        }
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    ShowErrorBox(m_form.get(), QStringLiteral("Rodozez"), message.toStdString());
+    QCOMPARE(text, shown);
+    QCOMPARE(viewText, shown);
+    // Within the screen, with room to spare: the box that cut the text was the screen's width.
+    const QSize screen = m_form->screen()->availableGeometry().size();
+    QVERIFY2(boxSize.width() <= screen.width() * 7 / 8,
+             qPrintable(QString::number(boxSize.width())));
+    QVERIFY2(boxSize.height() <= screen.height(), qPrintable(QString::number(boxSize.height())));
+    // Broken into rows that each fit the view, and the end, closing quote and full stop, can
+    // be brought into view.
+    QVERIFY2(rows >= fewestRows && rows <= mostRows, qPrintable(QString::number(rows)));
+    QVERIFY2(widestRow <= viewport.width(), qPrintable(QString::number(widestRow)));
+    QVERIFY2(viewport.contains(end), qPrintable(QStringLiteral("%1,%2").arg(end.x()).arg(end.y())));
 }
 
 void MainWindowTest::twoRunsInARow() {
