@@ -161,12 +161,13 @@ void TForm1::RunReport(const std::string& path, TDateTime startDate, TDateTime e
         if (std::exchange(m_settingsChanged, false))
             LoadRegionalSettings();
     };
+    // A batch's lines each end in a line break, so the batch is appended whole: one decoding
+    // and one layout of the new rows for a few thousand lines. (An incomplete UTF-8 sequence
+    // at the end of a line is replaced just as it is when the line is decoded alone: the line
+    // break after it is no continuation byte.)
     const auto showLines = [this](const ReportBatch& batch) {
-        for (std::size_t i = 0; i < batch.Lines(); ++i) {
-            const std::string_view line = batch.Line(i);
-            Memo->appendUtf8Line(QByteArrayView(line.data(), static_cast<qsizetype>(line.size())));
-        }
-        Memo->endAppend();
+        const std::string_view text = batch.Text();
+        Memo->appendUtf8(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
     };
     try {
         RunInWorker([&](ReportLog& log) { m_run(path, startDate, endDate, log); }, showLines);

@@ -18,10 +18,11 @@ namespace rodozez {
 void ReportBatch::Add(std::string_view line) {
     m_bytes += line;
     m_ends.push_back(m_bytes.size());
+    m_bytes += '\n';
 }
 
 std::string_view ReportBatch::Line(std::size_t i) const noexcept {
-    const std::size_t begin = i == 0 ? 0 : m_ends[i - 1];
+    const std::size_t begin = i == 0 ? 0 : m_ends[i - 1] + 1;
     return std::string_view(m_bytes).substr(begin, m_ends[i] - begin);
 }
 

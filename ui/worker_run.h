@@ -12,14 +12,17 @@
 
 namespace rodozez {
 
-// Lines of a report, one after another, as one block of bytes and where each line ends.
+// Lines of a report, one after another, each followed by a line break, as one block of bytes;
+// and where each line ends.
 class ReportBatch {
 public:
     void Add(std::string_view line);
+    // The lines, each followed by '\n'.
+    std::string_view Text() const noexcept { return m_bytes; }
     std::size_t Bytes() const noexcept { return m_bytes.size(); }
     std::size_t Lines() const noexcept { return m_ends.size(); }
     bool Empty() const noexcept { return m_ends.empty(); }
-    // Line `i`, 0 to Lines() - 1; valid until the batch changes.
+    // Line `i`, 0 to Lines() - 1, without its line break; valid until the batch changes.
     std::string_view Line(std::size_t i) const noexcept;
     // Empties the batch and keeps its memory for the next lines.
     void Clear() noexcept;

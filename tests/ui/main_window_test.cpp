@@ -370,14 +370,20 @@ void MainWindowTest::errorKeepsTheLinesAndShowsPlainText() {
         log.Append("Init vars...");
         log.Append("");
         log.Append("bad byte \xff here");
+        log.Append("cut off \xe2\x82"); // an incomplete sequence at the line's end
         throw InvalidNumberError("'<b>1</b>' is not a valid integer value");
     });
     ArmOpen(m_folder.filePath(QStringLiteral("x.log")));
     m_form->Open1->trigger();
     QCOMPARE(m_met.errorText, QStringLiteral("'<b>1</b>' is not a valid integer value."));
     QCOMPARE(m_met.errorFormat, Qt::PlainText);
+    // Each line decoded as the memo decodes a line appended alone.
+    TMemo alone;
+    alone.appendUtf8Line("cut off \xe2\x82");
+    alone.endAppend();
     QCOMPARE(m_form->Memo->toPlainText(),
-             kGreeting + QStringLiteral("Init vars...\n\nbad byte \uFFFD here\n"));
+             kGreeting + QStringLiteral("Init vars...\n\nbad byte \uFFFD here\n") +
+                 alone.toPlainText());
 
     // The program carries on: the next Open works as the first did.
     m_met = Encounter{};
@@ -386,7 +392,7 @@ void MainWindowTest::errorKeepsTheLinesAndShowsPlainText() {
     ArmOpen(m_folder.filePath(QStringLiteral("x.log")));
     m_form->Open1->trigger();
     QCOMPARE(m_met.errorText, QString());
-    QVERIFY(m_form->Memo->toPlainText().endsWith(QStringLiteral("here\nagain\n")));
+    QVERIFY(m_form->Memo->toPlainText().endsWith(QStringLiteral("\uFFFD\nagain\n")));
 }
 
 void MainWindowTest::errorBoxWrapsALongMessage_data() {
