@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A 1,000,000-entry run in the window (bench/ui_bench.cpp: read on the worker thread, every line
 # shown in the memo, the totals painted) beside rodozez-sum on the very same file, report to
-# /dev/null. The window's time is Google Benchmark's median of RUNS (default 5) runs; the
-# command line's is the best of RUNS whole-process runs under /usr/bin/time. Peak memory: the
+# /dev/null. Each is timed RUNS times (default 5) and the best time shown: the window's by
+# Google Benchmark, the command line's as whole processes under /usr/bin/time. The machine is
+# shared, so the best of several runs is what speaks of the code. Peak memory: the
 # whole ui_bench process (Qt, the window and a report of 1,000,000 lines in the memo) and
 # rodozez-sum's.
 set -euo pipefail
@@ -20,11 +21,11 @@ trap 'rm -rf "$tmp"' EXIT
 export QT_QPA_PLATFORM=offscreen
 # The first run writes the log and prints its path.
 /usr/bin/time -f "%M" -o "$tmp/ui.time" "$ui" --benchmark_filter=BM_RunInWindow \
-    --benchmark_repetitions="$runs" --benchmark_report_aggregates_only=true \
-    2>"$tmp/ui.err" | tee "$tmp/ui.out"
+    --benchmark_repetitions="$runs" 2>"$tmp/ui.err" | tee "$tmp/ui.out"
 log=$(sed -n 's/^log: //p' "$tmp/ui.err")
 [ -n "$log" ] || log=${TMPDIR:-/tmp}/rodozez-ui-bench-1m.log
-window_ms=$(awk '/BM_RunInWindow_median/ { print $2 }' "$tmp/ui.out")
+window_ms=$(awk '$1 == "BM_RunInWindow" && (best == "" || $2 < best) { best = $2 }
+                 END { printf "%d", best }' "$tmp/ui.out")
 window_kb=$(tail -n 1 "$tmp/ui.time")
 
 best=
