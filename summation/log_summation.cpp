@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "log_fields.h"
 #include "log_file.h"
@@ -73,12 +74,13 @@ std::string TotalsLine(std::string_view pattern, std::int64_t total) {
 
 } // namespace
 
-void ParseLogFile(const std::string& path, TDateTime startDate, TDateTime endDate, ReportLog& log) {
+void ParseLogFile(const std::string& path, TDateTime startDate, TDateTime endDate, ReportLog& log,
+                  const os::FileCalls& calls) {
     std::int64_t totalIn = 0;
     std::int64_t totalOut = 0;
     log.Append("Init vars...");
     log.Append("Opening: " + path);
-    LogFile file(path);
+    LogFile file(path, LogFile::kBlockSize, calls);
     log.Append("Open");
     log.Append("Pharsing...");
 
@@ -94,6 +96,9 @@ void ParseLogFile(const std::string& path, TDateTime startDate, TDateTime endDat
         std::string entryLine;
         FieldList fields;
         std::int32_t prevTime = 0; // the time stamp of the last entry read, counted or not
+        // The newest entry only starts the count. Comparing with a PrevTime of 0 alone would
+        // count a newest entry whose 32-bit stamp is negative, as every stamp from 2038 on is.
+        bool firstEntry = true;
         std::string_view line;
         while (file.ReadLine(line)) {
             // Fields 3 and later are never read, and a line of millions of them (a log whose
@@ -104,15 +109,15 @@ void ParseLogFile(const std::string& path, TDateTime startDate, TDateTime endDat
             const std::int32_t previousTime = prevTime;
             const std::int32_t time = LowThirtyTwoBits(ParseInt64(fields[0]));
             prevTime = time;
-            // From -(2^32 - 1) to 2^32 - 1, so each product below fits; only the sums can wrap.
+            // From -(2^32 - 1) to 2^32 - 1: a 32-bit rate's product fits, a wider rate's may wrap.
             const std::int64_t interval = std::int64_t{previousTime} - std::int64_t{time};
-            if (interval <= 0)
+            if (std::exchange(firstEntry, false) || interval <= 0)
                 continue; // the newest entry, or one not older than the entry before it
             if (time < range.first || time > range.last)
                 continue; // its TDateTime is earlier than startDate or later than endDate
-            const std::int32_t rateIn = ParseInt32(fields[1]);
+            const std::int64_t rateIn = ParseRate(fields[1]);
             const std::int64_t inBytes = WrappingMultiply(rateIn, interval);
-            const std::int32_t rateOut = ParseInt32(fields[2]);
+            const std::int64_t rateOut = ParseRate(fields[2]);
             const std::int64_t outBytes = WrappingMultiply(rateOut, interval);
             totalIn = WrappingAdd(totalIn, inBytes);
             totalOut = WrappingAdd(totalOut, outBytes);

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "date_time.h"
+#include "log_file_os.h"
 
 namespace rodozez {
 
@@ -20,6 +21,8 @@ public:
 // Reads the log file at `path` (UTF-8) and appends the report of the entries whose time lies from
 // `startDate` to `endDate`, both included. Throws FileError or InvalidNumberError, which end the
 // run; the lines appended before stay, and the file is closed.
-void ParseLogFile(const std::string& path, TDateTime startDate, TDateTime endDate, ReportLog& log);
+// `calls` reach the system for the file; a test may stand in for them.
+void ParseLogFile(const std::string& path, TDateTime startDate, TDateTime endDate, ReportLog& log,
+                  const os::FileCalls& calls = {});
 
 } // namespace rodozez
