@@ -543,7 +543,7 @@ void MainWindowTest::theWorkerWritesTheCoresReport() {
     try {
         run(path.toStdString(), core);
     } catch (const std::exception& error) {
-        coreError = QString::fromStdString(ErrorBoxText(error.what()));
+        coreError = QString::fromStdString(WithFullStop(error.what()));
     }
     QCOMPARE(coreError.isEmpty(), badEntry < 0);
 
