@@ -9,6 +9,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth
     clang libclang-rt-dev clang-format
+    tzdata
     g++-mingw-w64-x86-64-posix wine64
     dpkg-dev desktop-file-utils appstream man-db
 )
