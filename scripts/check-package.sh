@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package from the release preset, installs it as a user would
-# (apt-get install ./FILE.deb), checks what it installed, and removes it again.
+# (apt-get install ./FILE.deb), checks what it installed (rodozez-sum --version and a report, the
+# desktop entry, the AppStream metainfo, the icons, the manual page), and removes it again.
 # Needs root or sudo; refuses to touch a rodozez package that was installed before.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -53,10 +54,12 @@ check appstreamcli validate --no-net /usr/share/metainfo/org.rodozez.Rodozez.met
 for size in 48 256; do
     check test -s "/usr/share/icons/hicolor/${size}x${size}/apps/rodozez.png"
 done
-if dpkg -L rodozez | grep -q '/man1/rodozez-sum\.1'; then
-    page=$(dpkg -L rodozez | grep '/man1/rodozez-sum\.1')
-    check man -l "$page"
-fi
+# The page must be there and render without a single groff warning.
+page=/usr/share/man/man1/rodozez-sum.1.gz
+renders_cleanly() { [ -z "$(MANWIDTH=80 man --warnings -l "$1" 2>&1 >/dev/null)" ]; }
+check test -s "$page"
+check man -l "$page"
+check renders_cleanly "$page"
 
 "${apt[@]}" purge rodozez >/dev/null
 check test ! -e /usr/bin/rodozez-sum
