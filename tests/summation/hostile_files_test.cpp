@@ -5,7 +5,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -164,7 +172,24 @@ TEST_F(HostileFiles, OpenFailuresEndTheRunAfterTheOpeningLine) {
     }
 }
 
-#ifndef _WIN32
+#ifdef _WIN32
+// MRTG rewrites its log every five minutes; caught at that moment, the log is held open for
+// writing, and the run ends with the system's sharing violation rather than reading half a file.
+TEST_F(HostileFiles, LogBeingWrittenEndsTheRunWithASharingViolation) {
+    const std::string path = Write("being-written.log", "1700000000 1 2 3 4\r\n");
+    const std::wstring wide = testing_support::PathFromUtf8(path).wstring();
+    const HANDLE writer = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(writer, INVALID_HANDLE_VALUE) << GetLastError();
+    const Outcome outcome = RunOver(path);
+    CloseHandle(writer);
+    ASSERT_TRUE(outcome.fileError);
+    EXPECT_EQ(*outcome.fileError, "I/O error 32");
+    EXPECT_EQ(outcome.fileErrorCode, 32);
+    EXPECT_EQ(outcome.lines, (std::vector<std::string>{"Init vars...", "Opening: " + path}));
+    EXPECT_EQ(RunOver(path).lines, EmptyReport(path)) << "read again once the writer is done";
+}
+#else
 TEST_F(HostileFiles, UnreadableFileIsAccessDenied) {
     if (geteuid() == 0)
         GTEST_SKIP() << "running as root: permission bits do not stop root from reading";
