@@ -1,11 +1,14 @@
 #include "log_summation.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "fast_entries.h"
 #include "log_fields.h"
 #include "log_file.h"
 #include "report_text.h"
+#include "run_state.h"
 
 namespace rodozez {
 
@@ -73,9 +76,17 @@ std::string TotalsLine(std::string_view pattern, std::int64_t total) {
 
 } // namespace
 
-void ParseLogFile(const std::string& path, TDateTime startDate, TDateTime endDate, ReportLog& log) {
-    std::int64_t totalIn = 0;
-    std::int64_t totalOut = 0;
+void ReportLog::AppendLines(std::string_view lines) {
+    while (!lines.empty()) {
+        const std::size_t lineFeed = lines.find('\n');
+        Append(lines.substr(0, lineFeed));
+        lines.remove_prefix(lineFeed == std::string_view::npos ? lines.size() : lineFeed + 1);
+    }
+}
+
+void ParseLogFile(const std::string& path, TDateTime startDate, TDateTime endDate, ReportLog& log,
+                  EntryPath entryPath) {
+    RunState run;
     log.Append("Init vars...");
     log.Append("Opening: " + path);
     LogFile file(path);
@@ -93,17 +104,25 @@ void ParseLogFile(const std::string& path, TDateTime startDate, TDateTime endDat
         std::string dateTime;
         std::string entryLine;
         FieldList fields;
-        std::int32_t prevTime = 0; // the time stamp of the last entry read, counted or not
+        // The usual lines go the fast way, between the lines below; it carries the same state.
+        std::optional<FastEntries> fast;
+        if (entryPath == EntryPath::Fast)
+            fast.emplace(settings, range.first, range.last);
+        const bool takeFast = fast && fast->Enabled();
         std::string_view line;
-        while (file.ReadLine(line)) {
+        for (;;) {
+            if (takeFast)
+                file.Skip(fast->Take(file.Unread(), run, log));
+            if (!file.ReadLine(line))
+                break;
             // Fields 3 and later are never read, and a line of millions of them (a log whose
             // breaks were lost) would otherwise all be held at once.
             SplitFields(line, fields, 4);
             if (fields.Size() <= 3)
                 continue; // MRTG's first line, or an empty one
-            const std::int32_t previousTime = prevTime;
+            const std::int32_t previousTime = run.prevTime;
             const std::int32_t time = LowThirtyTwoBits(ParseInt64(fields[0]));
-            prevTime = time;
+            run.prevTime = time;
             // From -(2^32 - 1) to 2^32 - 1, so each product below fits; only the sums can wrap.
             const std::int64_t interval = std::int64_t{previousTime} - std::int64_t{time};
             if (interval <= 0)
@@ -114,8 +133,8 @@ void ParseLogFile(const std::string& path, TDateTime startDate, TDateTime endDat
             const std::int64_t inBytes = WrappingMultiply(rateIn, interval);
             const std::int32_t rateOut = ParseInt32(fields[2]);
             const std::int64_t outBytes = WrappingMultiply(rateOut, interval);
-            totalIn = WrappingAdd(totalIn, inBytes);
-            totalOut = WrappingAdd(totalOut, outBytes);
+            run.totalIn = WrappingAdd(run.totalIn, inBytes);
+            run.totalOut = WrappingAdd(run.totalOut, outBytes);
             dateTime.clear();
             // The parts of UnixToDateTime(time), found without the floating-point detour.
             dateTimeWriter.AppendTo(dateTime, unixTimeSplitter.Split(time));
@@ -130,8 +149,8 @@ void ParseLogFile(const std::string& path, TDateTime startDate, TDateTime endDat
     log.Append("Pharsing complette");
     log.Append("RESULT:");
     log.Append(kSeparator);
-    log.Append(TotalsLine("Incoming  : %d (%.4fKB, %.2fMB, %.1fGB)", totalIn));
-    log.Append(TotalsLine("Outcoming : %d (%.4fKB, %.2fMB, %.1fGB)", totalOut));
+    log.Append(TotalsLine("Incoming  : %d (%.4fKB, %.2fMB, %.1fGB)", run.totalIn));
+    log.Append(TotalsLine("Outcoming : %d (%.4fKB, %.2fMB, %.1fGB)", run.totalOut));
     log.Append(kSeparator);
     file.Close();
     log.Append("File closed");
