@@ -10,8 +10,6 @@ namespace rodozez::fast {
 
 namespace {
 
-constexpr std::uint32_t kSecondsPerDay = 86400;
-
 // The clock a time picture built from the three flags writes.
 struct ClockShape {
     bool hourLeadingZero;
@@ -101,10 +99,8 @@ std::optional<FastDateTime> FastDateTime::For(const RegionalSettings& settings) 
 FastDateTime::FastDateTime(const RegionalSettings& settings)
     : m_datePicture(settings.DatePicture, settings) {}
 
-bool FastDateTime::Prepare(std::uint32_t stamp) {
+bool FastDateTime::PrepareDay(std::uint32_t stamp) {
     const std::uint32_t day = stamp / kSecondsPerDay;
-    if (day == m_day)
-        return true;
     // The reference picture writes the date, once a day: the date's rules stay in one place.
     std::string text;
     m_datePicture.AppendTo(text, SplitUnixTime(static_cast<std::int32_t>(stamp)));

@@ -29,7 +29,9 @@ public:
 
     // Makes the date of `stamp` (0 or more) ready to be written; false when its text is longer
     // than a slot, so that the entry must take the reference path.
-    bool Prepare(std::uint32_t stamp);
+    bool Prepare(std::uint32_t stamp) {
+        return stamp / kSecondsPerDay == m_day || PrepareDay(stamp);
+    }
 
     // Writes DateTimeText(UnixToDateTime(stamp)) at `pos`, for the stamp last prepared, and
     // returns its end; `characters` is its length in characters. Up to kSlack bytes after the
@@ -43,7 +45,10 @@ private:
         std::uint8_t characters;
     };
 
+    static constexpr std::uint32_t kSecondsPerDay = 86400;
+
     explicit FastDateTime(const RegionalSettings& settings);
+    bool PrepareDay(std::uint32_t stamp);
 
     DateTimePicture m_datePicture;
     std::uint32_t m_day = UINT32_MAX; // whose date m_date holds; none yet

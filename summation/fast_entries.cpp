@@ -165,7 +165,7 @@ bool ReadUsualLine(const char* pos, UsualLine& line) noexcept {
 
 // A field of the line in the ten places of "%10d": its own digits copied when they are the
 // number's text as "%d" writes it (no leading zero), else its value written.
-void WriteField(char* to, const char* text, unsigned digits, std::uint32_t value) noexcept {
+inline void WriteField(char* to, const char* text, unsigned digits, std::uint32_t value) noexcept {
     if (text[0] == '0' && digits > 1)
         fast::WriteTenPlaces(to, value);
     else
