@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "full_stop.h"
+#include "errors.h"
 #include "log_summation.h"
 #include "stdout_log.h"
 #include "system_regional_settings.h"

@@ -65,6 +65,7 @@ Outcome PlainRun(std::string_view bytes, const std::string& path, TDateTime star
     std::int64_t totalIn = 0;
     std::int64_t totalOut = 0;
     std::int32_t prevTime = 0;
+    bool first = true; // the newest entry only starts the count, whatever its stamp
     rodozez::FieldList fields;
     try {
         std::size_t at = 0;
@@ -85,13 +86,15 @@ Outcome PlainRun(std::string_view bytes, const std::string& path, TDateTime star
                 static_cast<std::uint64_t>(rodozez::ParseInt64(fields[0]))));
             prevTime = stamp;
             const std::int64_t interval = std::int64_t{previous} - std::int64_t{stamp};
-            if (interval <= 0)
+            if (first || interval <= 0) {
+                first = false;
                 continue;
+            }
             const TDateTime lineTime = rodozez::UnixToDateTime(stamp);
             if (lineTime < start || lineTime > end)
                 continue;
-            const std::int32_t rateIn = rodozez::ParseInt32(fields[1]);
-            const std::int32_t rateOut = rodozez::ParseInt32(fields[2]);
+            const std::int64_t rateIn = rodozez::ParseRate(fields[1]);
+            const std::int64_t rateOut = rodozez::ParseRate(fields[2]);
             const std::int64_t inBytes = WrappingMultiply(rateIn, interval);
             const std::int64_t outBytes = WrappingMultiply(rateOut, interval);
             totalIn = WrappingAdd(totalIn, inBytes);

@@ -45,7 +45,7 @@ Outcome Run(const std::string& path, TDateTime start, TDateTime end, EntryPath e
     Report report;
     Outcome outcome;
     try {
-        rodozez::ParseLogFile(path, start, end, report, entryPath);
+        rodozez::ParseLogFile(path, start, end, report, {}, entryPath);
     } catch (const rodozez::InvalidNumberError& e) {
         outcome.error = e.Message();
     }

@@ -60,4 +60,13 @@ void ThrowFileError(FileFault fault, int platformCode) {
     throw FileError(platformCode, "I/O error " + std::to_string(platformCode));
 }
 
+std::string WithFullStop(std::string_view message) {
+    std::string text(message);
+    // Compared as an unsigned byte: the last byte of any multi-byte UTF-8 character is above '.',
+    // just as that character's code is.
+    if (!text.empty() && static_cast<unsigned char>(text.back()) > '.')
+        text += '.';
+    return text;
+}
+
 } // namespace rodozez

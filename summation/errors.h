@@ -64,4 +64,10 @@ enum class FileFault { NotFound, InvalidName, TooManyOpenFiles, AccessDenied, Ot
 // Other: code platformCode, "I/O error <platformCode>".
 [[noreturn]] void ThrowFileError(FileFault fault, int platformCode);
 
+// A failed run's message as the user is shown it, in the window's error box and on the command
+// line alike: a full stop is appended when the message is not empty and its last character's code
+// is above that of '.', so "File not found" gains one and texts ending in '.', ' ', ')' or ','
+// do not. The message is UTF-8.
+std::string WithFullStop(std::string_view message);
+
 } // namespace rodozez

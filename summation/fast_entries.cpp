@@ -118,8 +118,9 @@ private:
 // A usual line: "T A B F...": a time stamp T of 1 to 10 digits whose value is at most 2^31 - 1,
 // rates A and B of 1 to 9 digits, each followed by exactly one space, then a field that starts
 // with a digit; what follows that digit is never read by the run. The split then gives these
-// four fields and maybe more, ParseInt64 reads T as its own 32-bit stamp and ParseInt32 reads A
-// and B: no sign, no prefix and no more than 9 digits leave nothing for a range check to refuse.
+// four fields and maybe more, ParseInt64 reads T as its own 32-bit stamp, and ParseRate reads A
+// and B as their 32-bit values: no sign, no prefix and no more than 9 digits leave nothing for a
+// range check to refuse or widen.
 struct UsualLine {
     std::uint32_t stamp;
     unsigned stampDigits;
@@ -245,7 +246,7 @@ std::size_t FastEntries::Take(std::string_view bytes, RunState& run, ReportLog& 
         const auto time = static_cast<std::int32_t>(line.stamp);
         // From -(2^32 - 1) to 2^31 - 1, and rates below 10^9: the products stay under 2^61.
         const std::int64_t interval = std::int64_t{run.prevTime} - time;
-        if (interval > 0 && time >= m_firstStamp && time <= m_lastStamp) {
+        if (!run.firstEntry && interval > 0 && time >= m_firstStamp && time <= m_lastStamp) {
             const auto rateIn = static_cast<std::uint32_t>(
                 fast::ReadUpTo10Digits(line.rateInText, line.rateInDigits));
             const auto rateOut = static_cast<std::uint32_t>(
@@ -266,6 +267,7 @@ std::size_t FastEntries::Take(std::string_view bytes, RunState& run, ReportLog& 
                 Flush(log);
         }
         run.prevTime = time;
+        run.firstEntry = false;
         lineStart = next;
     }
     Flush(log);

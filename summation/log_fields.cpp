@@ -438,36 +438,44 @@ void SplitFields(std::string_view line, FieldList& fields, std::size_t maxFields
 namespace {
 
 // The full readings, kept out of line so that the plain-digit way in front of them is a call
-// with no registers to save.
-[[gnu::noinline]] std::int32_t ReadInt32(std::string_view text) {
+// with no registers to save. Each answers whether the text is valid instead of throwing, so that
+// a rate can ask both without an exception on its way.
+[[gnu::noinline]] bool TryReadInt32(std::string_view text, std::int32_t& result) noexcept {
     const char* const end = text.data() + text.size();
     const char* pos = SkipSpaces(text.data(), end);
     std::uint32_t value = 0;
     if (ReadHexPrefix32(pos, end)) {
         // No sign before the prefix; the digits are the result's bit pattern.
-        if (ReadHex(pos, end, value) && pos == end)
-            return static_cast<std::int32_t>(value); // modular: $80000000..$FFFFFFFF are negative
-    } else {
-        const bool negative = ReadSign(pos, end);
-        // 2^31 or 2^31 - 1; below 10^9, any 9 digits fit
-        constexpr auto kNegativeLimit = SplitLimit<std::uint32_t>(0x8000'0000u);
-        constexpr auto kPositiveLimit = SplitLimit<std::uint32_t>(0x7FFF'FFFFu);
-        if (ReadDecimal<std::uint32_t, 9>(pos, end, negative ? kNegativeLimit : kPositiveLimit,
-                                          value) &&
-            pos == end)
-            return static_cast<std::int32_t>(negative ? 0u - value
-                                                      : value); // 0u - 2^31 is INT32_MIN
+        if (!ReadHex(pos, end, value) || pos != end)
+            return false;
+        result = static_cast<std::int32_t>(value); // modular: $80000000..$FFFFFFFF are negative
+        return true;
     }
-    ThrowInvalidNumber(text);
+    const bool negative = ReadSign(pos, end);
+    // 2^31 or 2^31 - 1; below 10^9, any 9 digits fit
+    constexpr auto kNegativeLimit = SplitLimit<std::uint32_t>(0x8000'0000u);
+    constexpr auto kPositiveLimit = SplitLimit<std::uint32_t>(0x7FFF'FFFFu);
+    if (!ReadDecimal<std::uint32_t, 9>(pos, end, negative ? kNegativeLimit : kPositiveLimit,
+                                       value) ||
+        pos != end)
+        return false;
+    result = static_cast<std::int32_t>(negative ? 0u - value : value); // 0u - 2^31 is INT32_MIN
+    return true;
 }
 
-[[gnu::noinline]] std::int64_t ReadInt64(std::string_view text) {
+// `signedHex` is set when a sign stands before a hexadecimal prefix, a form only this reading has.
+[[gnu::noinline]] bool TryReadInt64(std::string_view text, std::int64_t& result,
+                                    bool& signedHex) noexcept {
     const char* const end = text.data() + text.size();
-    const char* pos = SkipSpaces(text.data(), end);
+    const char* const number = SkipSpaces(text.data(), end);
+    const char* pos = number;
     const bool negative = ReadSign(pos, end);
+    const bool hasSign = pos != number;
     std::uint64_t value = 0;
     bool valid = false;
+    signedHex = false;
     if (ReadHexPrefix64(pos, end)) {
+        signedHex = hasSign;
         valid = ReadHex(pos, end, value); // any 64-bit pattern; "-" negates it below
     } else {
         // 2^63 or 2^63 - 1; below 10^18, any 18 digits fit
@@ -477,10 +485,11 @@ namespace {
                                                value);
     }
     if (!valid || pos != end)
-        ThrowInvalidNumber(text);
+        return false;
     // Negation and the signed view are both modular, so -$8000000000000000 and
     // -9223372036854775808 give INT64_MIN and -$FFFFFFFFFFFFFFFF gives 1, with no overflow.
-    return static_cast<std::int64_t>(negative ? 0u - value : value);
+    result = static_cast<std::int64_t>(negative ? 0u - value : value);
+    return true;
 }
 
 } // namespace
@@ -488,13 +497,36 @@ namespace {
 std::int32_t ParseInt32(std::string_view text) {
     if (std::uint64_t plain = 0; ReadPlainDigits<9>(text, plain))
         return static_cast<std::int32_t>(plain); // below 10^9
-    return ReadInt32(text);
+    std::int32_t value = 0;
+    if (!TryReadInt32(text, value))
+        ThrowInvalidNumber(text);
+    return value;
 }
 
 std::int64_t ParseInt64(std::string_view text) {
     if (std::uint64_t plain = 0; ReadPlainDigits<18>(text, plain))
         return static_cast<std::int64_t>(plain); // below 10^18
-    return ReadInt64(text);
+    std::int64_t value = 0;
+    bool signedHex = false;
+    if (!TryReadInt64(text, value, signedHex))
+        ThrowInvalidNumber(text);
+    return value;
+}
+
+std::int64_t ParseRate(std::string_view text) {
+    if (std::uint64_t plain = 0; ReadPlainDigits<9>(text, plain))
+        return static_cast<std::int64_t>(plain); // below 10^9
+    if (std::int32_t narrow = 0; TryReadInt32(text, narrow))
+        return narrow;
+    // Links above 2^31 bytes per second log rates beyond 32 bits; only those are read wider. A
+    // signed hexadecimal text is refused for its form, not its size, and stays refused.
+    std::int64_t wide = 0;
+    bool signedHex = false;
+    if (TryReadInt64(text, wide, signedHex) && !signedHex &&
+        (wide < std::numeric_limits<std::int32_t>::min() ||
+         wide > std::numeric_limits<std::int32_t>::max()))
+        return wide;
+    ThrowInvalidNumber(text);
 }
 
 } // namespace rodozez

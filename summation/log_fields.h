@@ -66,4 +66,9 @@ std::int32_t ParseInt32(std::string_view text);
 // after "$", "0x" or "0X" (negated in two's complement after "-"). Throws InvalidNumberError.
 std::int64_t ParseInt64(std::string_view text);
 
+// Reads a log entry's rate: ParseInt32's value for every text that ParseInt32 accepts; for a text
+// it refuses only because the value lies outside 32 bits (a fast link's rate), ParseInt64's value.
+// Throws InvalidNumberError, with ParseInt32's message, for every other text.
+std::int64_t ParseRate(std::string_view text);
+
 } // namespace rodozez

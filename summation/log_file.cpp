@@ -59,20 +59,20 @@ std::size_t NextLowByte(const char* buffer, std::size_t from, std::size_t end) n
 
 } // namespace
 
-LogFile::LogFile(const std::string& path, std::size_t blockSize)
-    : m_blockSize(std::max<std::size_t>(blockSize, 1)) {
+LogFile::LogFile(const std::string& path, std::size_t blockSize, const os::FileCalls& calls)
+    : m_calls(calls), m_blockSize(std::max<std::size_t>(blockSize, 1)) {
     Grow(); // first, so that a failure here cannot leave the file open
-    m_file = os::OpenForReading(path);
+    m_file = m_calls.open(path);
 }
 
 LogFile::~LogFile() {
     if (m_file != os::kNoFile)
-        os::CloseFileQuietly(m_file);
+        m_calls.closeQuietly(m_file);
 }
 
 void LogFile::Close() {
     if (m_file != os::kNoFile)
-        os::CloseFile(std::exchange(m_file, os::kNoFile));
+        m_calls.close(std::exchange(m_file, os::kNoFile));
 }
 
 // realloc, because a large buffer then usually grows in place: a long line costs about its
@@ -103,7 +103,7 @@ bool LogFile::Fill() {
         Grow();
         buffer = m_buffer.get();
     }
-    const std::size_t got = os::ReadSome(m_file, buffer + m_end, m_capacity - m_end);
+    const std::size_t got = m_calls.read(m_file, buffer + m_end, m_capacity - m_end);
     if (got == 0) {
         m_atEnd = true;
         return false;

@@ -19,8 +19,9 @@ public:
     static constexpr std::size_t kBlockSize = 64 * 1024;
 
     // Opens the file at `path` (UTF-8) for reading only; a folder is refused. `blockSize` is how
-    // much is asked of the system at a time. Throws FileError.
-    explicit LogFile(const std::string& path, std::size_t blockSize = kBlockSize);
+    // much is asked of the system at a time; `calls` are how it is asked. Throws FileError.
+    explicit LogFile(const std::string& path, std::size_t blockSize = kBlockSize,
+                     const os::FileCalls& calls = {});
     // Closes the file if Close() was not reached; a failure to close is then not reported.
     ~LogFile();
     LogFile(const LogFile&) = delete;
@@ -49,6 +50,7 @@ private:
     bool Fill();
     void Grow();
 
+    os::FileCalls m_calls;
     os::FileHandle m_file = os::kNoFile;
     std::size_t m_blockSize;
     std::unique_ptr<char, FreeBuffer> m_buffer;

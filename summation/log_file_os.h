@@ -29,6 +29,15 @@ void CloseFile(FileHandle file);
 // Closes the file on a path that is already failing; a further failure is not worth reporting.
 void CloseFileQuietly(FileHandle file) noexcept;
 
+// The calls above as one set, which a reader takes so that a test can stand in for the system
+// where it cannot be made to fail on demand (a close that fails, say).
+struct FileCalls {
+    FileHandle (*open)(const std::string& path) = OpenForReading;
+    std::size_t (*read)(FileHandle file, char* buffer, std::size_t size) = ReadSome;
+    void (*close)(FileHandle file) = CloseFile;
+    void (*closeQuietly)(FileHandle file) noexcept = CloseFileQuietly;
+};
+
 #ifdef _WIN32
 // What a Windows error code means to the user.
 FileFault FaultFromWin32Error(unsigned long error) noexcept;

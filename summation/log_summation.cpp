@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "fast_entries.h"
 #include "log_fields.h"
@@ -85,11 +86,11 @@ void ReportLog::AppendLines(std::string_view lines) {
 }
 
 void ParseLogFile(const std::string& path, TDateTime startDate, TDateTime endDate, ReportLog& log,
-                  EntryPath entryPath) {
+                  const os::FileCalls& calls, EntryPath entryPath) {
     RunState run;
     log.Append("Init vars...");
     log.Append("Opening: " + path);
-    LogFile file(path);
+    LogFile file(path, LogFile::kBlockSize, calls);
     log.Append("Open");
     log.Append("Pharsing...");
 
@@ -123,15 +124,15 @@ void ParseLogFile(const std::string& path, TDateTime startDate, TDateTime endDat
             const std::int32_t previousTime = run.prevTime;
             const std::int32_t time = LowThirtyTwoBits(ParseInt64(fields[0]));
             run.prevTime = time;
-            // From -(2^32 - 1) to 2^32 - 1, so each product below fits; only the sums can wrap.
+            // From -(2^32 - 1) to 2^32 - 1: a 32-bit rate's product fits, a wider rate's may wrap.
             const std::int64_t interval = std::int64_t{previousTime} - std::int64_t{time};
-            if (interval <= 0)
+            if (std::exchange(run.firstEntry, false) || interval <= 0)
                 continue; // the newest entry, or one not older than the entry before it
             if (time < range.first || time > range.last)
                 continue; // its TDateTime is earlier than startDate or later than endDate
-            const std::int32_t rateIn = ParseInt32(fields[1]);
+            const std::int64_t rateIn = ParseRate(fields[1]);
             const std::int64_t inBytes = WrappingMultiply(rateIn, interval);
-            const std::int32_t rateOut = ParseInt32(fields[2]);
+            const std::int64_t rateOut = ParseRate(fields[2]);
             const std::int64_t outBytes = WrappingMultiply(rateOut, interval);
             run.totalIn = WrappingAdd(run.totalIn, inBytes);
             run.totalOut = WrappingAdd(run.totalOut, outBytes);

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "date_time.h"
+#include "log_file_os.h"
 
 namespace rodozez {
 
@@ -30,7 +31,9 @@ enum class EntryPath {
 // Reads the log file at `path` (UTF-8) and appends the report of the entries whose time lies from
 // `startDate` to `endDate`, both included. Throws FileError or InvalidNumberError, which end the
 // run; the lines appended before stay, and the file is closed.
+// `calls` reach the system for the file; a test may stand in for them. `entryPath` is for tests
+// that hold the fast path to the reference path.
 void ParseLogFile(const std::string& path, TDateTime startDate, TDateTime endDate, ReportLog& log,
-                  EntryPath entryPath = EntryPath::Fast);
+                  const os::FileCalls& calls = {}, EntryPath entryPath = EntryPath::Fast);
 
 } // namespace rodozez

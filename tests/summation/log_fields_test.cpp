@@ -65,7 +65,8 @@ std::string MessageFor(std::string_view text) {
     return "'" + std::string(text) + "' is not a valid integer value";
 }
 
-// Both conversions reject `text`, naming it whole in the message.
+// Both conversions, and the rate reader built on them, reject `text`, naming it whole in the
+// message.
 void ExpectBothReject(std::string_view text) {
     const std::string want = MessageFor(text);
     const std::string wantWhat = want.substr(0, want.find('\0')); // what() is a C string
@@ -75,6 +76,8 @@ void ExpectBothReject(std::string_view text) {
     const Caught by64 = CatchInvalidNumber([&] { (void)ParseInt64(text); });
     EXPECT_EQ(by64.message, want) << "ParseInt64";
     EXPECT_EQ(by64.what, wantWhat) << "ParseInt64";
+    const Caught byRate = CatchInvalidNumber([&] { (void)ParseRate(text); });
+    EXPECT_EQ(byRate.message, want) << "ParseRate";
 }
 
 std::string Printable(std::string_view bytes) {
@@ -476,26 +479,36 @@ TEST(ParseInt64, KeepsToItsLimitsWhateverTheLeadingZeros) {
     }
 }
 
-// Where the two forms part ways; std::nullopt means the text is rejected.
+// Where the two forms part ways, and what a rate reads there: ParseInt32's value where it has
+// one, else ParseInt64's only for a value beyond 32 bits that ParseInt32 could have had the form
+// of. std::nullopt means the text is rejected.
 struct DifferenceCase {
     std::string_view text;
     std::optional<std::int32_t> want32;
     std::optional<std::int64_t> want64;
+    std::optional<std::int64_t> wantRate;
 };
 
 // clang-format off
 const DifferenceCase kDifferences[] = {
-    {"x1F",         31,           std::nullopt},
-    {"X1F",         31,           std::nullopt},
-    {"-$10",        std::nullopt, -16},
-    {"-0x10",       std::nullopt, -16},
-    {"+$10",        std::nullopt, 16},
-    {"+0x10",       std::nullopt, 16},
-    {"2147483648",  std::nullopt, 2147483648},
-    {"-2147483649", std::nullopt, -2147483649},
-    {"$FFFFFFFF",   -1,           4294967295},
-    {"$100000000",  std::nullopt, 4294967296},
-    {"$123456789",  std::nullopt, 4886718345},
+    {"x1F",                  31,           std::nullopt, 31},
+    {"X1F",                  31,           std::nullopt, 31},
+    {"-$10",                 std::nullopt, -16,          std::nullopt},
+    {"-0x10",                std::nullopt, -16,          std::nullopt},
+    {"+$10",                 std::nullopt, 16,           std::nullopt},
+    {"+0x10",                std::nullopt, 16,           std::nullopt},
+    {"-$100000000",          std::nullopt, -4294967296,  std::nullopt},
+    {"2147483648",           std::nullopt, 2147483648,   2147483648},
+    {"-2147483649",          std::nullopt, -2147483649,  -2147483649},
+    {"  +5000000000",        std::nullopt, 5000000000,   5000000000},
+    {"9223372036854775807",  std::nullopt, kInt64Max,    kInt64Max},
+    {"-9223372036854775808", std::nullopt, kInt64Min,    kInt64Min},
+    {"9223372036854775808",  std::nullopt, std::nullopt, std::nullopt},
+    {"$FFFFFFFF",            -1,           4294967295,   -1},
+    {"$100000000",           std::nullopt, 4294967296,   4294967296},
+    {"$123456789",           std::nullopt, 4886718345,   4886718345},
+    {"x123456789",           std::nullopt, std::nullopt, std::nullopt},
+    {"$FFFFFFFFFFFFFFFF",    std::nullopt, -1,           std::nullopt},
 };
 // clang-format on
 
@@ -512,6 +525,18 @@ TEST(ParseInt32AndParseInt64, DifferInPrefixesSignsAndWidth) {
         else
             EXPECT_EQ(CatchInvalidNumber([&] { (void)ParseInt64(c.text); }).message,
                       MessageFor(c.text));
+        if (c.wantRate)
+            EXPECT_EQ(ParseRate(c.text), *c.wantRate);
+        else
+            EXPECT_EQ(CatchInvalidNumber([&] { (void)ParseRate(c.text); }).message,
+                      MessageFor(c.text));
+    }
+}
+
+TEST(ParseRate, ReadsEveryThirtyTwoBitTextAsParseInt32Does) {
+    for (const auto& c : kInt32Valid) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ParseRate(c.text), c.want);
     }
 }
 

@@ -15,6 +15,7 @@
 
 #include "date_time.h"
 #include "errors.h"
+#include "log_file_os.h"
 #include "regional_settings.h"
 #include "temp_folder.h"
 
@@ -309,6 +310,48 @@ TEST_F(ParseLogFileTest, NeverCountsTheFirstEntryAndSkipsShortLines) {
             "Outcoming : 600 (0.5859KB, 0.00MB, 0.0GB)"));
 }
 
+TEST_F(ParseLogFileTest, NeverCountsTheFirstEntryWhateverItsTimeStamp) {
+    // The newest entry only starts the count, also where its 32-bit stamp is negative: before
+    // 1970, or from 2038 on (2147483748 keeps the low 32 bits -2147483548).
+    const struct {
+        std::string_view name;
+        std::string_view log;
+        std::string entry;
+        std::string_view incoming;
+    } cases[] = {
+        {"positive", "1000000300 9 9 0 0\r\n1000000000 2 2 0 0\r\n",
+         "[1000000000,         2,         2]->9/9/01 1:46:40 am IN:       600, OUT:       600",
+         "Incoming  : 600 (0.5859KB, 0.00MB, 0.0GB)"},
+        {"before 1970", "-100 1 1 0 0\r\n-400 2 2 0 0\r\n",
+         "[      -400,         2,         2]->12/31/69 11:53:20 pm IN:       600, OUT:       600",
+         "Incoming  : 600 (0.5859KB, 0.00MB, 0.0GB)"},
+        {"from 2038", "2147483748 5 5 0 0\r\n2147483648 1 1 0 0\r\n",
+         "[-2147483648,         1,         1]->12/13/01 8:45:52 pm IN:       100, OUT:       100",
+         "Incoming  : 100 (0.0977KB, 0.00MB, 0.0GB)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_log.lines.clear();
+        const std::string path = m_folder.Write("first.log", c.log);
+        const Lines report = Run(path, kAllTime, kNoEnd);
+        ASSERT_EQ(report.size(), Head(path).size() + 10);
+        EXPECT_EQ(report[4], c.entry);
+        EXPECT_EQ(report[8], c.incoming);
+    }
+}
+
+TEST_F(ParseLogFileTest, ReadsRatesOfFastLinksBeyondThirtyTwoBits) {
+    // A 40 Gbit/s link averages 5 GB/s; 2^31 is the first rate a 32-bit reading refuses.
+    const std::string path = m_folder.Write("fast.log", "1000000300 0 0 0 0\r\n"
+                                                        "1000000000 5000000000 2147483648 0 0\r\n");
+    EXPECT_EQ(Run(path, kAllTime, kNoEnd),
+              Report(path,
+                     {"[1000000000,5000000000,2147483648]->9/9/01 1:46:40 am "
+                      "IN:1500000000000, OUT:644245094400"},
+                     "Incoming  : 1500000000000 (1464843750.0000KB, 1430511.47MB, 1397.0GB)",
+                     "Outcoming : 644245094400 (629145600.0000KB, 614400.00MB, 600.0GB)"));
+}
+
 TEST_F(ParseLogFileTest, SkipsEntriesNotOlderThanTheOneBefore) {
     const std::string ascending = "1000000000 1 1 1 1\r\n"
                                   "1000000300 1 1 1 1\r\n"
@@ -429,6 +472,36 @@ TEST_F(ParseLogFileTest, EndsAtAnInvalidRateOfACountedEntry) {
     EXPECT_EQ(m_log.lines,
               Append(Head(path), {"[ 989879854,       100,        10]->5/14/01 10:37:34 pm "
                                   "IN:      4600, OUT:       460"}));
+}
+
+// The system's calls, but a close that fails once the file is closed, as a close on a full or
+// vanished network share may: the data read may not be whole.
+void FailingClose(os::FileHandle file) {
+    os::CloseFile(file);
+    ThrowFileError(FileFault::Other, 29);
+}
+
+TEST_F(ParseLogFileTest, EndsWithTheErrorOfAFailedClose) {
+    const std::string path = m_folder.Write("close.log", "1000000300 0 0 0 0\r\n"
+                                                         "1000000000 1 2 0 0\r\n");
+    os::FileCalls calls;
+    calls.close = FailingClose;
+    FileError error(0, "");
+    try {
+        ParseLogFile(path, kAllTime, kNoEnd, m_log, calls);
+        ADD_FAILURE() << "the run ended without the error";
+    } catch (const FileError& e) {
+        error = e;
+    }
+    EXPECT_EQ(error.Code(), 29);
+    EXPECT_STREQ(error.what(), "I/O error 29");
+    // The totals were written before the close; "File closed" and "Done" never are.
+    Lines report = Report(
+        path,
+        {"[1000000000,         1,         2]->9/9/01 1:46:40 am IN:       300, OUT:       600"},
+        "Incoming  : 300 (0.2930KB, 0.00MB, 0.0GB)", "Outcoming : 600 (0.5859KB, 0.00MB, 0.0GB)");
+    report.resize(report.size() - 3);
+    EXPECT_EQ(m_log.lines, report);
 }
 
 #ifndef _WIN32

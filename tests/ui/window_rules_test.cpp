@@ -1,10 +1,9 @@
-// The plain rules behind the windows: the application title, the error box text, where
-// windows open and how a picker's day maps to a date.
+// The plain rules behind the windows: the application title, where windows open and how a
+// picker's day maps to a date.
 #include <QTest>
 
 #include "application_title.h"
 #include "date_time_picker.h"
-#include "error_box.h"
 #include "placement.h"
 
 namespace rodozez {
@@ -15,8 +14,6 @@ class WindowRulesTest : public QObject {
 private slots:
     void applicationTitle_data();
     void applicationTitle();
-    void errorBoxText_data();
-    void errorBoxText();
     void openDialogPosition();
     void centredPosition();
     void dayNumbers();
@@ -62,43 +59,6 @@ void WindowRulesTest::applicationTitle() {
     QFETCH(QString, separators);
     QFETCH(QString, title);
     QCOMPARE(ApplicationTitle(path, separators), title);
-}
-
-void WindowRulesTest::errorBoxText_data() {
-    QTest::addColumn<QString>("message");
-    QTest::addColumn<QString>("shown");
-    QTest::newRow("file error") << "File not found"
-                                << "File not found.";
-    QTest::newRow("number at the end") << "I/O error 32"
-                                       << "I/O error 32.";
-    QTest::newRow("quote at the end") << "'12abc' is not a valid integer value"
-                                      << "'12abc' is not a valid integer value.";
-    QTest::newRow("quote is below the stop") << "'x'"
-                                             << "'x'";
-    QTest::newRow("stop already") << "Done."
-                                  << "Done.";
-    QTest::newRow("blank") << "Trailing "
-                           << "Trailing ";
-    QTest::newRow("parenthesis") << "(code 5)"
-                                 << "(code 5)";
-    QTest::newRow("comma") << "a,"
-                           << "a,";
-    QTest::newRow("hyphen") << "a-"
-                            << "a-";
-    QTest::newRow("slash is above the stop") << "a/"
-                                             << "a/.";
-    QTest::newRow("empty") << ""
-                           << "";
-    QTest::newRow("non-ASCII last") << u"Datei fehlt: ä"_qs << u"Datei fehlt: ä."_qs;
-}
-
-void WindowRulesTest::errorBoxText() {
-    QFETCH(QString, message);
-    QFETCH(QString, shown);
-    const QByteArray bytes = message.toUtf8();
-    const std::string text =
-        ErrorBoxText(std::string_view(bytes.constData(), size_t(bytes.size())));
-    QCOMPARE(QString::fromStdString(text), shown);
 }
 
 void WindowRulesTest::openDialogPosition() {
