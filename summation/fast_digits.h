@@ -98,6 +98,23 @@ inline void WriteTenPlaces(char* pos, std::uint64_t value) noexcept {
     Store8(pos + 2, lanes + kEachByte * '0' - blanks);
 }
 
+// Writes `value` (below 10^16) as "%10d" writes it: right-aligned in ten places, or in as many
+// places as it has digits when it has more; returns how many. Up to 16 bytes at `pos` are
+// written. The leading word's zero lanes are shifted out, and the last eight digits are stored
+// over the zero bytes that the shift brings in.
+inline std::size_t WriteAtLeastTenPlaces(char* pos, std::uint64_t value) noexcept {
+    if (value < 10'000'000'000u) {
+        WriteTenPlaces(pos, value);
+        return 10;
+    }
+    const std::uint64_t high = EightDigitLanes(static_cast<std::uint32_t>(value / 100'000'000u));
+    const int zeros = std::countr_zero(high) / 8; // 0 to 5: the high half is at least 100
+    Store8(pos, (high + kEachByte * '0') >> (8 * zeros));
+    Store8(pos + 8 - zeros,
+           EightDigitLanes(static_cast<std::uint32_t>(value % 100'000'000u)) + kEachByte * '0');
+    return static_cast<std::size_t>(16 - zeros);
+}
+
 // Writes the `count` (1 to 10) digits at `from`, which do not start with a 0 unless alone,
 // right-aligned in ten places at `pos`: the field's own text, copied instead of converted. Up to
 // eight bytes after the ten places are written over; the caller writes what belongs there

@@ -25,8 +25,9 @@ constexpr std::size_t kLookahead = 64;
 constexpr std::size_t kOutBlock = 128 * 1024;
 constexpr std::size_t kLineRoom = 256;
 
-// Byte counts below this take the ten places of "%10d" exactly, so the line keeps its layout.
-constexpr std::int64_t kTenPlaces = 10'000'000'000;
+// Byte counts below this are written here; wider ones, and the wrap-around beyond 2^63, are the
+// reference path's.
+constexpr std::int64_t kSixteenDigits = 10'000'000'000'000'000;
 
 constexpr unsigned char kLineFeed = 10;
 constexpr unsigned char kCarriageReturn = 13;
@@ -192,11 +193,11 @@ char* WriteEntryLine(char* to, const UsualLine& line, std::uint32_t rateIn, std:
     std::memset(pos, ' ', 32);
     pos += characters < 17 ? 17 - characters : 0;
     std::memcpy(pos, " IN:", 4);
-    fast::WriteTenPlaces(pos + 4, inBytes);
-    std::memcpy(pos + 14, ", OUT:", 6);
-    fast::WriteTenPlaces(pos + 20, outBytes);
-    pos[30] = '\n';
-    return pos + 31;
+    pos += 4 + fast::WriteAtLeastTenPlaces(pos + 4, inBytes);
+    std::memcpy(pos, ", OUT:", 6);
+    pos += 6 + fast::WriteAtLeastTenPlaces(pos + 6, outBytes);
+    *pos = '\n';
+    return pos + 1;
 }
 
 std::int64_t WrappingAdd(std::int64_t a, std::int64_t b) noexcept {
@@ -253,7 +254,8 @@ std::size_t FastEntries::Take(std::string_view bytes, RunState& run, ReportLog& 
                 fast::ReadUpTo10Digits(line.rateOutText, line.rateOutDigits));
             const std::int64_t inBytes = std::int64_t{rateIn} * interval;
             const std::int64_t outBytes = std::int64_t{rateOut} * interval;
-            if (inBytes >= kTenPlaces || outBytes >= kTenPlaces || !m_dateTime->Prepare(line.stamp))
+            if (inBytes >= kSixteenDigits || outBytes >= kSixteenDigits ||
+                !m_dateTime->Prepare(line.stamp))
                 break; // a wider number or a long date: the reference path writes that line
             run.totalIn = WrappingAdd(run.totalIn, inBytes);
             run.totalOut = WrappingAdd(run.totalOut, outBytes);

@@ -144,7 +144,12 @@ std::vector<PathCase> PathCases() {
         {"rates of ten digits", amid("1699880299 2147483647 5 6 7\n1699880298 1 2147483647 3 4\n"),
          defaults},
         {"a rate beyond 32 bits", amid("1699880299 4294967295 5 6 7\n"), defaults},
-        {"byte counts wider than ten places", amid("1699880000 999999999 99 6 7\n"), defaults},
+        {"byte counts wider than ten places",
+         amid("1699880000 999999999 99 6 7\n1699879999 99999 99999 6 7\n"), defaults},
+        {"byte counts of sixteen digits or more",
+         amid("1699880000 99 999999999 6 7\n1599880000 99 999999999 6 7\n"
+              "1499880000 999999999 99 6 7\n1399880000 99999999 999999 6 7\n"),
+         defaults},
         {"stamps beyond 2^31 - 1", "3000000000 1 2 3\n2999999000 1 2 3\n" + usual, defaults},
         {"leading zeros", amid("01699880299 0 00 0\n1699880000 0012 007 3 4\n0 1 2 3\n"), defaults},
         {"signs and hexadecimal", amid("+1699880299 -5 $1F 3\n1699880298 +6 x10 3\n"), defaults},
