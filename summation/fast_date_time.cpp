@@ -4,8 +4,6 @@
 #include <string>
 #include <string_view>
 
-#include "fast_digits.h"
-
 namespace rodozez::fast {
 
 namespace {
@@ -49,16 +47,6 @@ bool Fill(char* slot, std::size_t slotSize, std::string_view text) noexcept {
     std::memcpy(slot, text.data(), text.size());
     return true;
 }
-
-// "00" to "99", two bytes each.
-struct DigitPairs {
-    std::uint16_t pairs[100];
-    constexpr DigitPairs() : pairs() {
-        for (unsigned i = 0; i < 100; ++i)
-            pairs[i] = static_cast<std::uint16_t>(('0' + i / 10) | (('0' + i % 10) << 8));
-    }
-};
-constexpr DigitPairs kDigitPairs;
 
 } // namespace
 
@@ -112,29 +100,6 @@ bool FastDateTime::PrepareDay(std::uint32_t stamp) {
     m_dateSize = text.size();
     m_dateCharacters = CharacterCount(text);
     return true;
-}
-
-char* FastDateTime::Write(char* pos, std::uint32_t stamp, std::size_t& characters) const noexcept {
-    // Each piece is copied as its whole slot; the next piece is written over the spaces after it.
-    std::memcpy(pos, m_date, kDateSlot);
-    pos += m_dateSize;
-    characters = m_dateCharacters;
-    const std::uint32_t second = stamp % kSecondsPerDay;
-    if (second == 0)
-        return pos; // midnight: the date alone
-    const std::uint32_t hour = second / 3600;
-    const std::uint32_t minute = second / 60 % 60;
-    const Slot& before = m_before[hour];
-    const Slot& after = m_after[hour];
-    std::memcpy(pos, before.text, kHourSlot);
-    pos += before.size;
-    Store2(pos, kDigitPairs.pairs[minute]);
-    std::memcpy(pos + 2, m_mark, kMarkSlot);
-    pos += 2 + m_markSize;
-    Store2(pos, kDigitPairs.pairs[second % 60]);
-    std::memcpy(pos + 2, after.text, kHourSlot);
-    characters += before.characters + 2 + m_markCharacters + 2 + after.characters;
-    return pos + 2 + after.size;
 }
 
 } // namespace rodozez::fast

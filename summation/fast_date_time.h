@@ -5,9 +5,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 #include "date_time.h"
+#include "fast_digits.h"
 #include "regional_settings.h"
 
 namespace rodozez::fast {
@@ -36,7 +38,28 @@ public:
     // Writes DateTimeText(UnixToDateTime(stamp)) at `pos`, for the stamp last prepared, and
     // returns its end; `characters` is its length in characters. Up to kSlack bytes after the
     // end are written over.
-    char* Write(char* pos, std::uint32_t stamp, std::size_t& characters) const noexcept;
+    char* Write(char* pos, std::uint32_t stamp, std::size_t& characters) const noexcept {
+        // Each piece is copied as its whole slot; the next is written over the spaces after it.
+        std::memcpy(pos, m_date, kDateSlot);
+        pos += m_dateSize;
+        characters = m_dateCharacters;
+        const std::uint32_t second = stamp % kSecondsPerDay;
+        if (second == 0)
+            return pos; // midnight: the date alone
+        const std::uint32_t hour = second / 3600;
+        const std::uint32_t minute = second / 60 % 60;
+        const Slot& before = m_before[hour];
+        const Slot& after = m_after[hour];
+        std::memcpy(pos, before.text, kHourSlot);
+        pos += before.size;
+        Store2(pos, kDigitPairs.pairs[minute]);
+        std::memcpy(pos + 2, m_mark, kMarkSlot);
+        pos += 2 + m_markSize;
+        Store2(pos, kDigitPairs.pairs[second % 60]);
+        std::memcpy(pos + 2, after.text, kHourSlot);
+        characters += before.characters + 2 + m_markCharacters + 2 + after.characters;
+        return pos + 2 + after.size;
+    }
 
 private:
     struct Slot {

@@ -70,6 +70,16 @@ inline std::uint64_t EightDigitLanes(std::uint32_t value) noexcept {
     return tens | ((lanes - tens * 10) << 8); // lanes of 8 bits, each 0 to 9
 }
 
+// "00" to "99", two bytes each.
+struct DigitPairs {
+    std::uint16_t pairs[100];
+    constexpr DigitPairs() : pairs() {
+        for (unsigned i = 0; i < 100; ++i)
+            pairs[i] = static_cast<std::uint16_t>(('0' + i / 10) | (('0' + i % 10) << 8));
+    }
+};
+inline constexpr DigitPairs kDigitPairs;
+
 // "  ", " 1" .. " 9", "10" .. "99": the first two places of a right-aligned ten-place field.
 struct LeadingPairs {
     std::uint16_t pairs[100];
