@@ -1,0 +1,80 @@
+#pragma once
+// The summary: how many bytes an MRTG log says crossed its interface in each period of a range,
+// counted exactly. Each entry's average rate is charged for the stretch of time it averages, the
+// seconds back to the next older entry, and a stretch that crosses a period's edge is split by
+// its seconds on either side.
+//
+// The definition, in full (summary.cpp holds it and nothing else):
+// - Lines and fields follow the report's rules (LogFile, SplitFields). An entry is a line of 4 or
+//   more fields; every other line (MRTG's first line of 3 fields, empty lines) is passed over.
+//   Field 0 is the entry's time stamp t, fields 1 and 2 its incoming and outgoing rates in bytes
+//   per second, all read with ParseInt64 (64 bits: no wrap of time stamps, rates of fast links).
+// - An entry covers the half-open stretch (t_next, t], t_next being the time stamp of the next
+//   entry below it in the file. The last entry covers nothing (its stretch is unknown), and so
+//   does an entry whose t_next is not older than t.
+// - For a period [a, b): coveredSeconds = sum of length((t_next, t] and [a, b) overlapping),
+//   inBytes = sum of in-rate * that length, outBytes likewise.
+// - Exact 64-bit integer arithmetic: a product or sum beyond 64 bits throws
+//   TotalOverflowError rather than giving a wrong number.
+//
+// Which fields are read: field 0 of every entry; fields 1 and 2 only of an entry whose stretch
+// has seconds in the range (for an open side, any covered second counts). So a bad rate in an
+// entry outside the range, or in the last entry, ends nothing, while a bad time stamp anywhere
+// does.
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "period_calendar.h"
+
+namespace rodozez {
+
+// The seconds [start, end) to be summed, as Unix seconds. A side left empty is open: the start
+// then falls on the log's oldest covered second, the end after its newest one (for a log written
+// by MRTG, the time stamp of its first entry).
+struct SummaryRange {
+    std::optional<std::int64_t> start;
+    std::optional<std::int64_t> end;
+};
+
+// The totals of one period: its seconds [start, end), cut to the range, and what the log's
+// entries say about them. coveredSeconds below end - start means part of the period is not
+// covered by any entry.
+struct PeriodTotals {
+    std::int64_t start;
+    std::int64_t end;
+    std::int64_t inBytes;
+    std::int64_t outBytes;
+    std::int64_t coveredSeconds;
+
+    bool operator==(const PeriodTotals&) const = default;
+};
+
+// A total (or one entry's share of it) does not fit in a signed 64-bit integer. The message says
+// which: "Incoming bytes do not fit in 64 bits", "Outgoing bytes do not fit in 64 bits" or
+// "Covered seconds do not fit in 64 bits".
+struct TotalOverflowError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Sums the log file at `path` (UTF-8), read once from top to bottom. Returns one row for every
+// period of `calendar` that overlaps the range, oldest first, the first and the last cut to the
+// range; a period no entry covers is listed with zero totals. No rows when the range is empty,
+// or when a side is open and no second in the range is covered. Throws FileError as the report
+// does, InvalidNumberError with the report's message for a bad number in a field it reads (see
+// above), TotalOverflowError; each ends this log's summary. Calls `calendar` a few times per
+// period, however many entries fall in one; throws std::logic_error when its periods overlap or
+// do not move on.
+std::vector<PeriodTotals> SummarizeLog(const std::string& path, const SummaryRange& range,
+                                       const PeriodCalendar& calendar);
+
+// As SummarizeLog, for a log held in `text` (lines as in a file). Throws as above, without
+// FileError.
+std::vector<PeriodTotals> SummarizeLogText(std::string_view text, const SummaryRange& range,
+                                           const PeriodCalendar& calendar);
+
+} // namespace rodozez
