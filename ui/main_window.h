@@ -19,6 +19,7 @@ class QMenuBar;
 namespace rodozez {
 
 class TLoadFirstLastDate;
+class TSummaryWindow;
 
 // The report log as the window shows it: each line is added at the very end with a line break
 // after it, and the caret is left at the end. Each line goes straight into the memo's text, but
@@ -55,6 +56,7 @@ public:
     QMenuBar* MainMenu1;
     QMenu* Log1;
     QAction* Open1;
+    QAction* Summary1;
     QAction* N1;
     QAction* Exit1;
     QFileDialog* OpenDialog;
@@ -62,6 +64,10 @@ public:
     // The Open command: a file, then a date range, then the run into the memo. Every error that
     // leaves the run is shown in the error box; nothing leaves this function.
     void Open1Click();
+    // The Summary command: several logs, then the summary window, made at the first use and
+    // kept, with its size and place, until the program ends.
+    void Summary1Click();
+    TSummaryWindow* SummaryWindow = nullptr;
     // The Exit command: closes the window, which ends the program.
     void Exit1Click();
 
