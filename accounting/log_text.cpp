@@ -6,8 +6,14 @@ bool LogText::ReadLine(std::string_view& line) noexcept {
     constexpr char kCtrlZ = '\x1a';
     if (m_rest.empty())
         return false;
-    const std::size_t stop = m_rest.find_first_of("\r\n\x1a");
-    if (stop == std::string_view::npos) { // a last line without a break
+    // A plain loop: find_first_of looks each byte up in the set, several times slower.
+    std::size_t stop = 0;
+    for (; stop < m_rest.size(); ++stop) {
+        const char byte = m_rest[stop];
+        if (byte == '\n' || byte == '\r' || byte == kCtrlZ)
+            break;
+    }
+    if (stop == m_rest.size()) { // a last line without a break
         line = m_rest;
         m_rest = {};
         return true;

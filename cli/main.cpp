@@ -15,6 +15,7 @@
 #include "errors.h"
 #include "log_summation.h"
 #include "stdout_log.h"
+#include "summary_command.h"
 #include "system_regional_settings.h"
 #include "when.h"
 
@@ -87,7 +88,8 @@ RunRequest ReadCommandLine(const QStringList& arguments) {
         "it at 23:59:59.999 of that day; both ends are included. Without --start or --end that "
         "side of the range is open.\n\n"
         "Exit status: 0 when the report is complete, 1 when the run failed (its message is on "
-        "standard error), 2 for a usage error.");
+        "standard error), 2 for a usage error.\n\n" +
+        rodozez::SummaryHelpText());
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption versionOption = parser.addVersionOption();
     const QCommandLineOption startOption("start", "Count entries from WHEN on.", "WHEN");
@@ -124,6 +126,8 @@ int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(kProgram);
     QCoreApplication::setApplicationVersion(RODOZEZ_VERSION);
+    if (rodozez::WantsSummary(arguments))
+        return rodozez::RunSummary(arguments);
     const RunRequest request = ReadCommandLine(arguments);
 
     rodozez::LoadRegionalSettings();

@@ -63,63 +63,73 @@ std::string FourDigits(int value) {
     return TwoDigits(value / 100) + TwoDigits(value % 100);
 }
 
-// Milliseconds since midnight of the time after the date, or the edge's default.
-std::int64_t ReadTimeOfDay(std::string_view text, std::size_t& pos, RangeEdge edge) {
+// Reads the time after the date, when there is one, into `parts`.
+void ReadTimeOfDay(std::string_view text, std::size_t& pos, WhenParts& parts) {
     if (pos == text.size())
-        return edge == RangeEdge::Start ? 0 : kMsPerDay - 1;
+        return;
     if (text[pos] != 'T' && text[pos] != ' ')
         ThrowShape();
     ++pos;
-    const int hour = ReadDigits(text, pos, 2);
+    parts.hasTime = true;
+    parts.hour = ReadDigits(text, pos, 2);
     ReadMark(text, pos, ':');
-    const int minute = ReadDigits(text, pos, 2);
-    int second = 0;
-    int ms = 0;
+    parts.minute = ReadDigits(text, pos, 2);
     if (pos < text.size()) {
         ReadMark(text, pos, ':');
-        second = ReadDigits(text, pos, 2);
+        parts.second = ReadDigits(text, pos, 2);
         if (pos < text.size()) {
             ReadMark(text, pos, '.');
             // A decimal fraction of the second: ".5" is 500 ms, ".05" is 50 ms.
+            parts.hasFraction = true;
             int scale = 100;
             const std::size_t first = pos;
             for (; pos < text.size() && IsDigit(text[pos]); ++pos, scale /= 10) {
                 if (pos - first == 3)
                     ThrowWhen("milliseconds take 1 to 3 digits");
-                ms += (text[pos] - '0') * scale;
+                parts.millisecond += (text[pos] - '0') * scale;
             }
             if (pos == first || pos < text.size())
                 ThrowShape();
         }
     }
-    CheckRange("hour", hour, 23);
-    CheckRange("minute", minute, 59);
-    CheckRange("second", second, 59);
-    return ((std::int64_t{hour} * 60 + minute) * 60 + second) * 1000 + ms; // 0 to 86399999
+    CheckRange("hour", parts.hour, 23);
+    CheckRange("minute", parts.minute, 59);
+    CheckRange("second", parts.second, 59);
 }
 
 } // namespace
 
-TDateTime ParseWhen(std::string_view text, RangeEdge edge) {
+WhenParts ReadWhenParts(std::string_view text) {
+    WhenParts parts;
     std::size_t pos = 0;
-    const int year = ReadDigits(text, pos, 4);
+    parts.year = ReadDigits(text, pos, 4);
     ReadMark(text, pos, '-');
-    const int month = ReadDigits(text, pos, 2);
+    parts.month = ReadDigits(text, pos, 2);
     ReadMark(text, pos, '-');
-    const int day = ReadDigits(text, pos, 2);
-    const std::int64_t ms = ReadTimeOfDay(text, pos, edge);
+    parts.day = ReadDigits(text, pos, 2);
+    ReadTimeOfDay(text, pos, parts);
 
-    if (year == 0)
+    if (parts.year == 0)
         ThrowWhen("year 0000 is not from 0001 to 9999");
-    if (month < 1 || month > 12)
-        ThrowWhen("month " + TwoDigits(month) + " is not from 01 to 12");
-    const int monthLength = DaysInMonth(year, month);
-    if (day < 1 || day > monthLength)
-        ThrowWhen("day " + TwoDigits(day) + " is not from 01 to " + TwoDigits(monthLength) +
-                  " in " + FourDigits(year) + "-" + TwoDigits(month));
+    if (parts.month < 1 || parts.month > 12)
+        ThrowWhen("month " + TwoDigits(parts.month) + " is not from 01 to 12");
+    const int monthLength = DaysInMonth(parts.year, parts.month);
+    if (parts.day < 1 || parts.day > monthLength)
+        ThrowWhen("day " + TwoDigits(parts.day) + " is not from 01 to " + TwoDigits(monthLength) +
+                  " in " + FourDigits(parts.year) + "-" + TwoDigits(parts.month));
+    return parts;
+}
 
-    const std::int64_t days = DaysFromCivil(year, static_cast<unsigned>(month),
-                                            static_cast<unsigned>(day)); // -693593 to 2958465
+TDateTime ParseWhen(std::string_view text, RangeEdge edge) {
+    const WhenParts parts = ReadWhenParts(text);
+    const std::int64_t ms =
+        parts.hasTime
+            ? ((std::int64_t{parts.hour} * 60 + parts.minute) * 60 + parts.second) * 1000 +
+                  parts.millisecond // 0 to 86399999
+            : (edge == RangeEdge::Start ? 0 : kMsPerDay - 1);
+
+    const std::int64_t days = DaysFromCivil(parts.year, static_cast<unsigned>(parts.month),
+                                            static_cast<unsigned>(parts.day)); // -693593 to 2958465
     // A TDateTime before day 0 carries its time of day as a negative fraction. Both numbers
     // below are exact in a double (|ticks| < 2^48), so the one division rounds once, to the
     // double nearest the exact quotient; adding a separately rounded fraction to the day

@@ -1,0 +1,73 @@
+#pragma once
+// The ways a summary is written out: CSV and JSON for programs, a table for people. The command
+// line and the window's "Save as CSV" both write through these, so both give the same bytes.
+// Instants and periods are named by functions the caller hands in, so no zone is known here.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "period_calendar.h"
+#include "summary.h"
+
+namespace rodozez {
+
+// One log's summary: the rows SummarizeLog gave, and how the log is named.
+struct LogSummary {
+    std::string log;   // in CSV and JSON: the path as given, or the target's name
+    std::string title; // in the table: the same, or the target's Title
+    std::vector<PeriodTotals> rows;
+};
+
+// The text of an instant (Unix seconds), e.g. "2026-03-29T00:00:00+01:00".
+using InstantText = std::function<std::string(std::int64_t second)>;
+
+// The text of a period [start, end) in the table, e.g. "2026-03-29".
+using PeriodText = std::function<std::string(std::int64_t start, std::int64_t end)>;
+
+// Writes the logs' summaries one log at a time, appending to `out`, so that the output of many
+// logs need not be held at once: Begin, then Add for each log that was summed, then End.
+class SummaryWriter {
+public:
+    virtual ~SummaryWriter() = default;
+    virtual void Begin(std::string& out) = 0;
+    virtual void Add(std::string& out, const LogSummary& log) = 0;
+    virtual void End(std::string& out) = 0;
+};
+
+// CSV: the line "log,start,end,in_bytes,out_bytes,covered_seconds", then one line per row; each
+// line ends with "\n". Fields are quoted as RFC 4180 asks (see CsvField); start and end are
+// written by `instantText`.
+std::unique_ptr<SummaryWriter> MakeCsvWriter(InstantText instantText);
+
+// JSON: one array of objects with the CSV's six keys, numbers as JSON integers, one object a
+// line.
+std::unique_ptr<SummaryWriter> MakeJsonWriter(InstantText instantText);
+
+// The table for people: for each log its title, then per row the period (`periodText`), in, out
+// and in + out in bytes with a 1024-based figure, and a mark with the covered share where the
+// log does not cover the whole row; a total line when a log has several rows. With
+// `severalLogs`, a last block adds up all logs per period of `calendar` (which must outlive the
+// writer) and overall.
+std::unique_ptr<SummaryWriter> MakeTextWriter(PeriodText periodText, const PeriodCalendar& calendar,
+                                              bool severalLogs);
+
+// The whole CSV of `logs`, as MakeCsvWriter writes it.
+std::string FormatSummaryCsv(const std::vector<LogSummary>& logs, const InstantText& instantText);
+
+// `field` as one CSV field: unchanged, or in double quotes with each quote doubled when it holds
+// a comma, a quote, a carriage return or a line feed.
+std::string CsvField(std::string_view field);
+
+// `text` as a JSON string, quotes included: quote, backslash and control characters escaped;
+// bytes that are not UTF-8 become U+FFFD, so the output is always valid JSON.
+std::string JsonString(std::string_view text);
+
+// A byte count in 1024-based units with two decimals: "512 B", "1.50 KiB", "2.00 GiB"; up to
+// "EiB". Negative counts keep their sign.
+std::string ByteFigure(double bytes);
+
+} // namespace rodozez

@@ -1,0 +1,319 @@
+#include "summary_command.h"
+
+#include <QCommandLineParser>
+
+#include <cstdint>
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "errors.h"
+#include "mrtg_config.h"
+#include "period_calendar.h"
+#include "summary.h"
+#include "summary_formats.h"
+#include "when.h"
+#include "zone_calendar.h"
+
+namespace rodozez {
+namespace {
+
+constexpr int kRunFailed = 1;
+constexpr int kUsageError = 2;
+constexpr char kProgram[] = "rodozez-sum";
+
+enum class Grouping { WholeRange, Day, Month };
+enum class Format { Text, Csv, Json };
+
+// One log to sum: where it is and how the output names it.
+struct LogToSum {
+    std::string path;
+    std::string name;  // CSV and JSON
+    std::string title; // the table
+};
+
+struct SummaryRequest {
+    Grouping grouping = Grouping::WholeRange;
+    Format format = Format::Text;
+    QTimeZone zone = QTimeZone::utc();
+    SummaryRange range;
+    std::optional<std::string> config;
+    std::vector<std::string> logs;
+};
+
+// A usage error: the message and how to ask for help, and the status to leave with.
+struct UsageError {
+    std::string message;
+};
+
+// The bytes of an argument, as the user gave them (arguments arrive as Latin-1, byte for byte).
+std::string Bytes(const QString& text) {
+    return text.toLatin1().toStdString();
+}
+
+void Write(std::FILE* stream, const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stream);
+    std::fflush(stream);
+}
+
+void WriteError(const std::string& message) {
+    Write(stderr, std::string(kProgram) + ": " + message + "\n");
+}
+
+// The one value of `option`, or nothing; a second value is a usage error.
+std::optional<std::string> OneValue(const QCommandLineParser& parser,
+                                    const QCommandLineOption& option) {
+    const QStringList values = parser.values(option);
+    if (values.isEmpty())
+        return std::nullopt;
+    if (values.size() > 1)
+        throw UsageError{"--" + Bytes(option.names().constFirst()) + " is given more than once"};
+    return Bytes(values.constFirst());
+}
+
+// The Unix second a --start or --end text names in `zone`. A date alone is its midnight; for
+// --end, the next midnight, so the whole day is in.
+std::int64_t ReadEdge(const std::string& option, const std::string& text, RangeEdge edge,
+                      const QTimeZone& zone) {
+    WhenParts parts;
+    try {
+        parts = ReadWhenParts(text);
+    } catch (const WhenError& e) {
+        throw UsageError{"invalid --" + option + " '" + text + "': " + e.what()};
+    }
+    if (parts.hasFraction)
+        throw UsageError{"invalid --" + option + " '" + text +
+                         "': the summary counts whole seconds, without milliseconds"};
+    const QDate date(parts.year, parts.month, parts.day);
+    if (!parts.hasTime)
+        return DayStartSeconds(edge == RangeEdge::End ? date.addDays(1) : date, zone);
+    return ZoneSeconds(date, QTime(parts.hour, parts.minute, parts.second), zone);
+}
+
+SummaryRequest ReadSummaryCommandLine(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(SummaryHelpText());
+    const QCommandLineOption helpOption = parser.addHelpOption();
+    const QCommandLineOption versionOption = parser.addVersionOption();
+    const QCommandLineOption summaryOption("summary", "Write the summary, not the report.");
+    const QCommandLineOption byOption("by", "One row per day or month of the zone.", "day|month");
+    const QCommandLineOption tzOption("tz",
+                                      "The time zone of WHEN and of days and months: UTC "
+                                      "(the default), local, or an IANA name.",
+                                      "ZONE");
+    const QCommandLineOption formatOption("format", "text (the default), csv or json.",
+                                          "text|csv|json");
+    const QCommandLineOption startOption("start", "Sum from WHEN on.", "WHEN");
+    const QCommandLineOption endOption("end", "Sum up to WHEN, not included.", "WHEN");
+    const QCommandLineOption configOption("config", "Sum the logs of this MRTG configuration.",
+                                          "MRTG.CFG");
+    for (const auto* option : {&summaryOption, &byOption, &tzOption, &formatOption, &startOption,
+                               &endOption, &configOption})
+        parser.addOption(*option);
+    parser.addPositionalArgument("LOGFILE...", "The MRTG log files to sum.");
+
+    if (!parser.parse(arguments))
+        throw UsageError{Bytes(parser.errorText())};
+    if (parser.isSet(helpOption))
+        parser.showHelp(0);
+    if (parser.isSet(versionOption))
+        parser.showVersion();
+
+    SummaryRequest request;
+    if (const auto by = OneValue(parser, byOption)) {
+        if (*by == "day")
+            request.grouping = Grouping::Day;
+        else if (*by == "month")
+            request.grouping = Grouping::Month;
+        else
+            throw UsageError{"invalid --by '" + *by + "': expected day or month"};
+    }
+    if (const auto format = OneValue(parser, formatOption)) {
+        if (*format == "text")
+            request.format = Format::Text;
+        else if (*format == "csv")
+            request.format = Format::Csv;
+        else if (*format == "json")
+            request.format = Format::Json;
+        else
+            throw UsageError{"invalid --format '" + *format + "': expected text, csv or json"};
+    }
+    if (const auto tz = OneValue(parser, tzOption)) {
+        try {
+            request.zone = FindZone(*tz);
+        } catch (const ZoneError& e) {
+            throw UsageError{std::string("invalid --tz: ") + e.what()};
+        }
+    }
+    if (const auto start = OneValue(parser, startOption))
+        request.range.start = ReadEdge("start", *start, RangeEdge::Start, request.zone);
+    if (const auto end = OneValue(parser, endOption))
+        request.range.end = ReadEdge("end", *end, RangeEdge::End, request.zone);
+    if (request.range.start && request.range.end && *request.range.end <= *request.range.start)
+        throw UsageError{"--end is not later than --start"};
+
+    request.config = OneValue(parser, configOption);
+    for (const QString& file : parser.positionalArguments())
+        request.logs.push_back(Bytes(file));
+    if (request.config && !request.logs.empty())
+        throw UsageError{"LOGFILE and --config cannot be given together"};
+    if (!request.config && request.logs.empty())
+        throw UsageError{"no LOGFILE given"};
+    return request;
+}
+
+// The logs to sum: those given, or those of the configuration. Nothing when the configuration
+// fails (told on standard error).
+std::optional<std::vector<LogToSum>> LogsToSum(const SummaryRequest& request) {
+    std::vector<LogToSum> logs;
+    if (!request.config) {
+        for (const std::string& path : request.logs)
+            logs.push_back({path, path, path});
+        return logs;
+    }
+    MrtgConfig config;
+    try {
+        config = ReadMrtgConfig(*request.config);
+    } catch (const MrtgConfigError& e) {
+        WriteError(WithFullStop(e.what()));
+        return std::nullopt;
+    }
+    if (config.rrdtool) {
+        WriteError(
+            *request.config +
+            ": LogFormat is rrdtool: MRTG keeps its data in .rrd files, not in logs to sum.");
+        return std::nullopt;
+    }
+    for (MrtgTarget& target : config.targets)
+        logs.push_back(
+            {std::move(target.logPath), std::move(target.name), std::move(target.title)});
+    return logs;
+}
+
+// The text of a period in the table: its date or month when the row is the whole period,
+// otherwise its start and end instants.
+PeriodText TablePeriodText(Grouping grouping, const PeriodCalendar& calendar,
+                           const ZoneInstantText& instants) {
+    return [grouping, &calendar, &instants](std::int64_t start, std::int64_t end) {
+        const std::string from = instants(start);
+        if (grouping != Grouping::WholeRange && calendar.PeriodStart(start) == start &&
+            calendar.NextPeriodStart(start) == end) {
+            const std::size_t dateEnd = from.find('T');
+            return from.substr(0, grouping == Grouping::Day ? dateEnd : from.rfind('-', dateEnd));
+        }
+        return from + " to " + instants(end);
+    };
+}
+
+int Summarize(const SummaryRequest& request) {
+    const std::optional<std::vector<LogToSum>> logs = LogsToSum(request);
+    if (!logs)
+        return kRunFailed;
+
+    const WholeRange wholeRange;
+    std::unique_ptr<ZoneCalendar> zoneCalendar;
+    if (request.grouping != Grouping::WholeRange)
+        zoneCalendar = std::make_unique<ZoneCalendar>(
+            request.zone,
+            request.grouping == Grouping::Day ? CalendarUnit::Day : CalendarUnit::Month);
+    const PeriodCalendar& calendar =
+        zoneCalendar ? static_cast<const PeriodCalendar&>(*zoneCalendar) : wholeRange;
+    const ZoneInstantText instants(request.zone);
+    const InstantText instantText = [&instants](std::int64_t second) { return instants(second); };
+
+    std::unique_ptr<SummaryWriter> writer;
+    switch (request.format) {
+    case Format::Csv:
+        writer = MakeCsvWriter(instantText);
+        break;
+    case Format::Json:
+        writer = MakeJsonWriter(instantText);
+        break;
+    case Format::Text:
+        writer = MakeTextWriter(TablePeriodText(request.grouping, calendar, instants), calendar,
+                                logs->size() > 1);
+        break;
+    }
+
+    int status = 0;
+    std::string out;
+    writer->Begin(out);
+    for (const LogToSum& log : *logs) {
+        try {
+            writer->Add(out,
+                        {log.name, log.title, SummarizeLog(log.path, request.range, calendar)});
+        } catch (const std::exception& e) {
+            Write(stdout, out); // what came before the failure comes first
+            out.clear();
+            WriteError(log.path + ": " + WithFullStop(e.what()));
+            status = kRunFailed;
+            continue;
+        }
+        if (out.size() >= 64 * 1024) {
+            Write(stdout, out);
+            out.clear();
+        }
+    }
+    writer->End(out);
+    Write(stdout, out);
+    if (std::ferror(stdout)) {
+        WriteError("cannot write the output.");
+        return kRunFailed;
+    }
+    return status;
+}
+
+} // namespace
+
+bool WantsSummary(const QStringList& arguments) {
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        if (arguments[i] == "--")
+            return false;
+        if (arguments[i] == "--summary")
+            return true;
+    }
+    return false;
+}
+
+QString SummaryHelpText() {
+    return "With --summary, totals exactly how many bytes crossed each log's interface, per day "
+           "or month of a time zone:\n\n"
+           "  rodozez-sum --summary [--by day|month] [--tz ZONE] [--format text|csv|json]\n"
+           "              [--start WHEN] [--end WHEN] LOGFILE...\n"
+           "  rodozez-sum --summary --config MRTG.CFG [the same options]\n\n"
+           "Each entry's rates are charged for the seconds back to the next older entry, and "
+           "those seconds are split at the edges of days and months, so every period gets "
+           "exactly the bytes its seconds carried. The range is [--start, --end): WHEN is "
+           "YYYY-MM-DD or YYYY-MM-DDTHH:MM[:SS] in the --tz zone; a date alone in --end means up "
+           "to the next midnight; a side left out is open. --tz is UTC (the default), local, or "
+           "an IANA name such as Europe/Berlin; days follow its clock changes. --by gives one row "
+           "per log and day or month, else one row per log. --format csv writes "
+           "log,start,end,in_bytes,out_bytes,covered_seconds; json the same keys. --config sums "
+           "the logs of an MRTG configuration's targets.\n\n"
+           "November 2026 by day in Berlin:\n"
+           "  rodozez-sum --summary --by day --tz Europe/Berlin --start 2026-11-01 "
+           "--end 2026-11-30 router_2.log\n\n"
+           "Exit status: 0 when every log was summed, 1 when one failed (its message is on "
+           "standard error; the others are still summed), 2 for a usage error.";
+}
+
+int RunSummary(const QStringList& arguments) {
+    SummaryRequest request;
+    try {
+        request = ReadSummaryCommandLine(arguments);
+    } catch (const UsageError& e) {
+        WriteError(e.message);
+        Write(stderr, std::string("Usage: ") + kProgram +
+                          " --summary [--by day|month] [--tz ZONE] [--format text|csv|json] "
+                          "[--start WHEN] [--end WHEN] LOGFILE...|--config MRTG.CFG\n"
+                          "Try '" +
+                          kProgram + " --summary --help' for more information.\n");
+        return kUsageError;
+    }
+    return Summarize(request);
+}
+
+} // namespace rodozez

@@ -1,0 +1,178 @@
+#include "zone_calendar.h"
+
+#include <QByteArray>
+#include <QDateTime>
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+#include "date_time.h"
+
+namespace rodozez {
+namespace {
+
+constexpr std::int64_t kSecondsPerDay = 86'400;
+constexpr std::int64_t kFirstSecond = std::numeric_limits<std::int64_t>::min();
+constexpr std::int64_t kLastSecond = std::numeric_limits<std::int64_t>::max();
+// The day number (days since 1899-12-30) of 1970-01-01.
+constexpr std::int64_t kUnixEpochDay = 25'569;
+
+const QDate kFirstDate(1, 1, 1);
+const QDate kEndDate(10000, 1, 1); // the day after the last one covered
+
+std::int64_t FloorDivide(std::int64_t value, std::int64_t by) noexcept {
+    const std::int64_t quotient = value / by;
+    return value % by < 0 ? quotient - 1 : quotient;
+}
+
+// The offset from UTC in force at `second`, which must lie within QDateTime's range.
+int OffsetAt(const QTimeZone& zone, std::int64_t second) {
+    return zone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(second, QTimeZone::utc()));
+}
+
+void AppendDigits(std::string& text, std::int64_t value, int width) {
+    std::string digits = std::to_string(value); // value >= 0
+    if (digits.size() < static_cast<std::size_t>(width))
+        text.append(static_cast<std::size_t>(width) - digits.size(), '0');
+    text += digits;
+}
+
+} // namespace
+
+QTimeZone FindZone(std::string_view name) {
+    if (name == "UTC")
+        return QTimeZone::utc();
+    if (name == "local")
+        return QTimeZone::systemTimeZone();
+    const QByteArray id(name.data(), static_cast<qsizetype>(name.size()));
+    // An empty or odd name would otherwise reach the zone data as a file name.
+    if (!name.empty() && name.find("..") == std::string_view::npos &&
+        QTimeZone::isTimeZoneIdAvailable(id)) {
+        QTimeZone zone(id);
+        if (zone.isValid())
+            return zone;
+    }
+    throw ZoneError("unknown time zone '" + std::string(name) + "'");
+}
+
+std::int64_t DayStartSeconds(QDate date, const QTimeZone& zone) {
+    return date.startOfDay(zone).toSecsSinceEpoch();
+}
+
+std::int64_t ZoneSeconds(QDate date, QTime time, const QTimeZone& zone) {
+    // The clock's reading counted as if it were UTC; the instant is that less the offset then
+    // in force, and only the offsets of a day before and a day after can be in force.
+    const std::int64_t clock = QDateTime(date, time, QTimeZone::utc()).toSecsSinceEpoch();
+    const int before = OffsetAt(zone, clock - kSecondsPerDay);
+    const int after = OffsetAt(zone, clock + kSecondsPerDay);
+    const std::int64_t first = clock - std::max(before, after);
+    const std::int64_t second = clock - std::min(before, after);
+    if (OffsetAt(zone, first) == clock - first)
+        return first;
+    if (OffsetAt(zone, second) == clock - second)
+        return second;
+    return clock - before; // skipped: read with the offset before the change, so later
+}
+
+ZoneCalendar::ZoneCalendar(QTimeZone zone, CalendarUnit unit)
+    : m_zone(std::move(zone)), m_unit(unit), m_first(DayStartSeconds(kFirstDate, m_zone)),
+      m_last(DayStartSeconds(kEndDate, m_zone)) {}
+
+std::int64_t ZoneCalendar::PeriodStart(std::int64_t second) const {
+    if (second < m_first)
+        return kFirstSecond;
+    if (second >= m_last)
+        return m_last;
+    auto after = m_known.upper_bound(second);
+    if (after != m_known.begin()) {
+        const auto& [start, next] = *std::prev(after);
+        if (second < next)
+            return start;
+    }
+    const std::int64_t start = ComputePeriodStart(second);
+    m_known.emplace(start, ComputeNextPeriodStart(start));
+    return start;
+}
+
+std::int64_t ZoneCalendar::NextPeriodStart(std::int64_t periodStart) const {
+    if (periodStart < m_first)
+        return m_first;
+    if (periodStart >= m_last)
+        return kLastSecond;
+    if (const auto known = m_known.find(periodStart); known != m_known.end())
+        return known->second;
+    const std::int64_t next = ComputeNextPeriodStart(periodStart);
+    m_known.emplace(periodStart, next);
+    return next;
+}
+
+std::int64_t ZoneCalendar::ComputePeriodStart(std::int64_t second) const {
+    QDate date = QDateTime::fromSecsSinceEpoch(second, m_zone).date();
+    if (m_unit == CalendarUnit::Month)
+        date = QDate(date.year(), date.month(), 1);
+    return DayStartSeconds(date, m_zone);
+}
+
+std::int64_t ZoneCalendar::ComputeNextPeriodStart(std::int64_t periodStart) const {
+    const QDate date = QDateTime::fromSecsSinceEpoch(periodStart, m_zone).date();
+    return DayStartSeconds(m_unit == CalendarUnit::Month ? date.addMonths(1) : date.addDays(1),
+                           m_zone);
+}
+
+ZoneInstantText::ZoneInstantText(QTimeZone zone)
+    : m_zone(std::move(zone)), m_utc(m_zone == QTimeZone::utc()),
+      m_first(DayStartSeconds(kFirstDate, m_zone)), m_last(DayStartSeconds(kEndDate, m_zone)) {}
+
+std::string ZoneInstantText::operator()(std::int64_t second) const {
+    if (const auto known = m_known.find(second); known != m_known.end())
+        return known->second;
+    // Beyond the years the zone data speaks of, the nearest offset it gives holds.
+    const int offset = m_utc ? 0 : OffsetAt(m_zone, std::clamp(second, m_first, m_last));
+    std::string text = IsoInstantText(second, offset, m_utc);
+    if (m_known.size() >= 100'000) // a bound on memory; period edges come back quickly
+        m_known.clear();
+    m_known.emplace(second, text);
+    return text;
+}
+
+std::string IsoInstantText(std::int64_t second, int offsetSeconds, bool utc) {
+    // Split first, so adding the offset cannot overflow at the far ends of the seconds.
+    std::int64_t day = FloorDivide(second, kSecondsPerDay);
+    std::int64_t clock = second - day * kSecondsPerDay + offsetSeconds; // about -2 to 3 days
+    const std::int64_t carry = FloorDivide(clock, kSecondsPerDay);
+    day += carry;
+    clock -= carry * kSecondsPerDay; // 0 to 86399
+    const CivilDate date = CivilFromDays(day + kUnixEpochDay);
+
+    std::string text;
+    if (date.year < 0 || date.year > 9999)
+        text += date.year < 0 ? '-' : '+';
+    AppendDigits(text, date.year < 0 ? -date.year : date.year, 4);
+    text += '-';
+    AppendDigits(text, date.month, 2);
+    text += '-';
+    AppendDigits(text, date.day, 2);
+    text += 'T';
+    AppendDigits(text, clock / 3600, 2);
+    text += ':';
+    AppendDigits(text, clock / 60 % 60, 2);
+    text += ':';
+    AppendDigits(text, clock % 60, 2);
+    if (utc && offsetSeconds == 0) {
+        text += 'Z';
+        return text;
+    }
+    text += offsetSeconds < 0 ? '-' : '+';
+    const int size = offsetSeconds < 0 ? -offsetSeconds : offsetSeconds;
+    AppendDigits(text, size / 3600, 2);
+    text += ':';
+    AppendDigits(text, size / 60 % 60, 2);
+    if (size % 60 != 0) {
+        text += ':';
+        AppendDigits(text, size % 60, 2);
+    }
+    return text;
+}
+
+} // namespace rodozez

@@ -1,0 +1,88 @@
+#pragma once
+// The summary's calendars and times in a time zone: the days and months of a zone as periods
+// of Unix seconds, civil times of the zone as Unix seconds, and instants written in ISO 8601
+// with the zone's offset. The command line and the window both use these, so they cut the same
+// days and write the same texts; the summary itself never sees a zone.
+
+#include <QDate>
+#include <QTime>
+#include <QTimeZone>
+
+#include <cstdint>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "period_calendar.h"
+
+namespace rodozez {
+
+// A zone name the system does not know.
+struct ZoneError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The zone named `name`: "UTC", "local" for the system's zone, or an IANA name such as
+// "Europe/Berlin" from the system's zone data. Throws ZoneError "unknown time zone 'NAME'".
+QTimeZone FindZone(std::string_view name);
+
+// The Unix second at which `date` begins in `zone`: its midnight, or the first second of the
+// day when a clock change skips midnight. Dates from 0001-01-01 to 9999-12-31, and the day after.
+std::int64_t DayStartSeconds(QDate date, const QTimeZone& zone);
+
+// The Unix second that the clocks of `zone` show as `date` `time` (whole seconds). A time that
+// occurs twice (clocks put back) is the first of the two; a time the clocks skip (put forward)
+// is moved on by the length of the skip, 02:30 becoming 03:30.
+std::int64_t ZoneSeconds(QDate date, QTime time, const QTimeZone& zone);
+
+enum class CalendarUnit { Day, Month };
+
+// The calendar days or months of a zone as the summary's periods: a day lasts 23 or 25 hours
+// when the clocks change in it. Periods cover years 0001 to 9999 of the zone; the seconds
+// before and after them form one period each. Answers are kept, so the zone is consulted about
+// each period once however many logs are summed with this calendar; for that reason one
+// calendar must not be used by two threads at once.
+class ZoneCalendar final : public PeriodCalendar {
+public:
+    ZoneCalendar(QTimeZone zone, CalendarUnit unit);
+
+    std::int64_t PeriodStart(std::int64_t second) const override;
+    std::int64_t NextPeriodStart(std::int64_t periodStart) const override;
+
+private:
+    // The start of the day or month holding `second`, for the years covered.
+    std::int64_t ComputePeriodStart(std::int64_t second) const;
+    std::int64_t ComputeNextPeriodStart(std::int64_t periodStart) const;
+
+    QTimeZone m_zone;
+    CalendarUnit m_unit;
+    std::int64_t m_first; // 0001-01-01 begins
+    std::int64_t m_last;  // 10000-01-01 begins: the start of the last period
+    mutable std::map<std::int64_t, std::int64_t> m_known; // period start -> next period's start
+};
+
+// Writes instants as ISO 8601 texts in a zone, with the offset in force at that instant:
+// "2026-03-29T00:00:00+01:00", and "Z" in place of the offset when the zone is UTC. Texts are
+// kept, as the same period edges are written for every log. Not for two threads at once.
+class ZoneInstantText {
+public:
+    explicit ZoneInstantText(QTimeZone zone);
+
+    std::string operator()(std::int64_t second) const;
+
+private:
+    QTimeZone m_zone;
+    bool m_utc;
+    std::int64_t m_first; // the instants whose offset the zone is asked for
+    std::int64_t m_last;
+    mutable std::unordered_map<std::int64_t, std::string> m_known;
+};
+
+// The ISO 8601 text of the instant `second` for a clock `offsetSeconds` ahead of UTC
+// ("Z" for an offset in a UTC zone, else "+HH:MM", or "+HH:MM:SS" for an offset of odd seconds).
+// Years beyond 0000 to 9999 get as many digits as they need and a sign.
+std::string IsoInstantText(std::int64_t second, int offsetSeconds, bool utc);
+
+} // namespace rodozez
