@@ -99,6 +99,8 @@ TSummaryWindow::TSummaryWindow(QString applicationTitle, QWidget* owner)
 
     StatusLabel = new QLabel(this);
     StatusLabel->setObjectName(QStringLiteral("StatusLabel"));
+    // Its passing texts must never widen the window the user has sized.
+    StatusLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     SaveButton = new QPushButton(tr("Save as CSV..."), this);
     SaveButton->setObjectName(QStringLiteral("SaveButton"));
     SaveButton->setEnabled(false);

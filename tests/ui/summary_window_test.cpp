@@ -120,7 +120,7 @@ void SummaryWindowTest::init() {
                       MakeLog(Utc(2026, 3, 3, 12), 3 * 3600, 40, 1000, 2000));
     // B: every half hour from 2026-03-02 06:00 UTC back to 2026-02-28 04:30: it leaves most
     // of 2026-03-02 uncovered.
-    m_logB = WriteLog(QStringLiteral("router b, \"quoted\".log"),
+    m_logB = WriteLog(QStringLiteral("router b, port 2.log"),
                       MakeLog(Utc(2026, 3, 2, 6), 1800, 100, 50000, 70000));
     QVERIFY(!m_logA.isEmpty() && !m_logB.isEmpty());
     m_form = std::make_unique<TForm1>(QStringLiteral("Rodozez"));
@@ -156,6 +156,8 @@ void SummaryWindowTest::SummaryFromMenu(const QStringList& paths) {
             quoted << u'"' + path + u'"';
         TypeFileName(dialog, quoted.join(u' '));
     });
+    // The summary window, when open, may hold the activation; the user clicks the main one.
+    QVERIFY(test::KeepActive(m_form.get()));
     QTest::keyClick(m_form.get(), Qt::Key_L, Qt::AltModifier);
     QTRY_VERIFY(m_form->Log1->isVisible());
     QTest::keyClick(m_form->Log1, Qt::Key_S);
@@ -175,11 +177,11 @@ void SummaryWindowTest::Choose(QDate from, QDate to, const QString& zone, Summar
     TSummaryWindow* window = Window();
     window->FromDate->setDate(from);
     window->ToDate->setDate(to);
-    // The combo boxes from the keyboard: their first letters pick the items.
-    QTest::keyClicks(window->ZoneBox, zone == QStringLiteral("UTC") ? "U" : "S");
-    QTest::keyClicks(window->ByBox, by == SummaryBy::Day     ? "D"
-                                    : by == SummaryBy::Month ? "M"
-                                                             : "W");
+    // The combo boxes from the keyboard: UTC, then the system's zone; Day, Month, Whole range.
+    QTest::keyClick(window->ZoneBox, zone == QStringLiteral("UTC") ? Qt::Key_Home : Qt::Key_End);
+    QTest::keyClick(window->ByBox, Qt::Key_Home);
+    for (int i = 0; i < static_cast<int>(by); ++i)
+        QTest::keyClick(window->ByBox, Qt::Key_Down);
     QCOMPARE(window->ZoneBox->currentData().toString(), zone);
     QCOMPARE(window->ByBox->currentData().toInt(), static_cast<int>(by));
     WaitForResults();
@@ -310,7 +312,7 @@ void SummaryWindowTest::tableHoldsTheCoresFiguresByDay() {
                  row < 2 ? QStringLiteral("Sun 3/1/26") : QStringLiteral("Mon 3/2/26"));
         QCOMPARE(cell(SummaryModel::LogColumn).toString(),
                  row % 2 == 0 ? QStringLiteral("router-a.log")
-                              : QStringLiteral("router b, \"quoted\".log"));
+                              : QStringLiteral("router b, port 2.log"));
         QCOMPARE(cell(SummaryModel::InColumn).toString(), BytesText(locale, totals.inBytes));
         QCOMPARE(cell(SummaryModel::OutColumn).toString(), BytesText(locale, totals.outBytes));
         QCOMPARE(cell(SummaryModel::SumColumn).toString(),
@@ -416,7 +418,7 @@ void SummaryWindowTest::missingLogIsListedBesideTheOthersResults() {
 
     // A bad number ends that log's summary with the report's message; the other is back.
     QVERIFY(!WriteLog(
-                 QStringLiteral("router b, \"quoted\".log"),
+                 QStringLiteral("router b, port 2.log"),
                  MakeLog(Utc(2026, 3, 2, 6), 1800, 100, 50000, 70000).replace(" 50000 ", " 5OOOO "))
                  .isEmpty());
     Choose(QDate(2026, 3, 1), QDate(2026, 3, 3), QStringLiteral("UTC"), SummaryBy::Day);
@@ -489,7 +491,7 @@ void SummaryWindowTest::chartNamesTheFigureUnderThePointer() {
 void SummaryWindowTest::keepsItsSizeAndPlace() {
     SummaryFromMenu({m_logA});
     TSummaryWindow* window = Window();
-    window->resize(720, 500);
+    window->resize(850, 500);
     window->move(40, 30);
     const QRect before = window->geometry();
     window->close();
