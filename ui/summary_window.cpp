@@ -95,7 +95,6 @@ TSummaryWindow::TSummaryWindow(QString applicationTitle, QWidget* owner)
     ByBox->addItem(tr("Day"), QVariant::fromValue(static_cast<int>(SummaryBy::Day)));
     ByBox->addItem(tr("Month"), QVariant::fromValue(static_cast<int>(SummaryBy::Month)));
     ByBox->addItem(tr("Whole range"), QVariant::fromValue(static_cast<int>(SummaryBy::WholeRange)));
-    ByBox->setCurrentIndex(1); // a first look at months; days are a click away
 
     StatusLabel = new QLabel(this);
     StatusLabel->setObjectName(QStringLiteral("StatusLabel"));
@@ -277,9 +276,10 @@ void TSummaryWindow::Finished(std::uint64_t generation,
     if (generation != m_generation)
         return; // a later change started a newer sum
     if (fitDates) {
+        // The month of the newest covered day, up to that day: the billing period so far.
         const CoveredDays days = CoveredDaysOf(*outcome, outcome->request.zone);
         if (days.first.isValid()) {
-            FromDate->setDate(days.first);
+            FromDate->setDate(std::max(days.first, QDate(days.last.year(), days.last.month(), 1)));
             ToDate->setDate(days.last);
         }
         ScheduleRecompute(); // over the new range, even when the dates happened not to change

@@ -40,7 +40,8 @@ public:
 
     // The file dialog for several logs at once; false when the user cancels it.
     bool ChooseLogs();
-    // Sums `paths` over the days their entries cover, then shows the window (or raises it).
+    // Shows the window (or raises it) and sums `paths` from the first of the month of their
+    // newest covered day up to that day (no earlier than their oldest).
     void OpenLogs(const QStringList& paths);
     // The chosen logs, then OpenLogs: what Log > Summary does.
     void ChooseAndOpenLogs();

@@ -80,6 +80,7 @@ private slots:
 
     void textRules();
     void opensSeveralLogsOverTheDaysTheyCover();
+    void rangeStartsNoEarlierThanTheLogs();
     void cancellingTheDialogOpensNothing();
     void tableHoldsTheCoresFiguresByDay();
     void zoneMovesTheRowsToItsDays();
@@ -258,22 +259,38 @@ void SummaryWindowTest::opensSeveralLogsOverTheDaysTheyCover() {
     QVERIFY(window->isVisible());
     QVERIFY(window->isWindow());
     QCOMPARE(window->parentWidget(), static_cast<QWidget*>(m_form.get()));
-    // From A's oldest entry to its newest, in UTC; by month at first.
-    QCOMPARE(window->FromDate->date(), QDate(2026, 2, 26));
+    // The month of the newest covered day up to that day, in UTC, by day.
+    QCOMPARE(window->FromDate->date(), QDate(2026, 3, 1));
     QCOMPARE(window->ToDate->date(), QDate(2026, 3, 3));
     QCOMPARE(window->ZoneBox->currentData().toString(), QStringLiteral("UTC"));
-    QCOMPARE(window->ByBox->currentText(), QStringLiteral("Month"));
+    QCOMPARE(window->ByBox->currentText(), QStringLiteral("Day"));
     const QAbstractItemModel* model = window->Grid->model();
-    QCOMPARE(model->rowCount(), 2 * 2 + 1); // February and March, two logs, and the totals
+    QCOMPARE(model->rowCount(), 3 * 2 + 1); // three days, two logs, and the totals
     QCOMPARE(model->index(0, SummaryModel::PeriodColumn).data().toString(),
-             QStringLiteral("2/26/26 \u2013 2/28/26"));
-    QCOMPARE(model->index(2, SummaryModel::PeriodColumn).data().toString(),
-             QStringLiteral("3/1/26 \u2013 3/3/26"));
-    QCOMPARE(model->index(4, SummaryModel::PeriodColumn).data().toString(),
+             QStringLiteral("Sun 3/1/26"));
+    QCOMPARE(model->index(5, SummaryModel::PeriodColumn).data().toString(),
+             QStringLiteral("Tue 3/3/26"));
+    QCOMPARE(model->index(6, SummaryModel::PeriodColumn).data().toString(),
              QStringLiteral("Total"));
     QVERIFY(!window->Grid->isColumnHidden(SummaryModel::LogColumn));
     QVERIFY(window->ErrorList->isHidden());
     QVERIFY(window->SaveButton->isEnabled());
+}
+
+void SummaryWindowTest::rangeStartsNoEarlierThanTheLogs() {
+    // B alone: from 2026-02-28 04:30 to 2026-03-02 06:00 UTC, in the system's zone (Tokyo)
+    // from 2026-02-28 13:30 to 2026-03-02 15:00.
+    SummaryFromMenu({m_logB});
+    QCOMPARE(Window()->FromDate->date(), QDate(2026, 3, 1));
+    QCOMPARE(Window()->ToDate->date(), QDate(2026, 3, 2));
+    Choose(QDate(2026, 3, 1), QDate(2026, 3, 2), QStringLiteral("local"), SummaryBy::Day);
+    const QString c = WriteLog(QStringLiteral("c.log"), MakeLog(Utc(2026, 3, 20), 3600, 100, 1, 1));
+    SummaryFromMenu({c});
+    // The zone chosen stays. C runs from 2026-03-15 21:00 UTC (06:00 on the 16th in Tokyo) to
+    // 2026-03-20 00:00 UTC (09:00 in Tokyo): its month starts before it does.
+    QCOMPARE(Window()->FromDate->date(), QDate(2026, 3, 16));
+    QCOMPARE(Window()->ToDate->date(), QDate(2026, 3, 20));
+    QCOMPARE(Window()->ZoneBox->currentData().toString(), QStringLiteral("local"));
 }
 
 void SummaryWindowTest::cancellingTheDialogOpensNothing() {
