@@ -140,6 +140,8 @@ TSummaryWindow::TSummaryWindow(QString applicationTitle, QWidget* owner)
     Grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     Grid->setWordWrap(false);
     Grid->verticalHeader()->hide();
+    // Rows as high as their text, so that a month of days fits in view.
+    Grid->verticalHeader()->setDefaultSectionSize(Grid->fontMetrics().height() + 6);
     Grid->horizontalHeader()->setStretchLastSection(true);
     Copy1 = new QAction(tr("&Copy"), Grid);
     Copy1->setObjectName(QStringLiteral("Copy1"));
