@@ -162,8 +162,8 @@ TSummaryWindow::TSummaryWindow(QString applicationTitle, QWidget* owner)
     layout->addWidget(ErrorList);
     layout->addWidget(splitter, 1);
 
-    LogsDialog = MakeFileDialog(owner, QStringLiteral("LogsDialog"), QFileDialog::AcceptOpen,
-                                {kLogFilter, kAnyFilter});
+    LogsDialog = MakeFileDialog(owner ? owner : this, QStringLiteral("LogsDialog"),
+                                QFileDialog::AcceptOpen, {kLogFilter, kAnyFilter});
     LogsDialog->setFileMode(QFileDialog::ExistingFiles);
     LogsDialog->installEventFilter(this);
     CsvDialog = MakeFileDialog(this, QStringLiteral("CsvDialog"), QFileDialog::AcceptSave,
@@ -373,9 +373,13 @@ void TSummaryWindow::showEvent(QShowEvent* event) {
 }
 
 void TSummaryWindow::changeEvent(QEvent* event) {
-    // New regional settings: the same results in the new formats.
-    if (event->type() == QEvent::LocaleChange && m_shown)
-        Show(m_shown);
+    // New regional settings: the same dates and results in the new formats.
+    if (event->type() == QEvent::LocaleChange) {
+        FromDate->setDisplayFormat(PickerDateFormat(locale()));
+        ToDate->setDisplayFormat(PickerDateFormat(locale()));
+        if (m_shown)
+            Show(m_shown);
+    }
     QWidget::changeEvent(event);
 }
 
