@@ -19,6 +19,7 @@ constexpr int kMargin = 8;
 constexpr int kMaxLegendLines = 2;
 constexpr int kSwatch = 10;
 constexpr double kGroupShare = 0.8; // of a period's width; the rest parts it from the next
+constexpr int kMaxBarWidth = 56;
 
 // Lightness steps that keep neighbouring logs apart and every shade visible on white.
 constexpr std::array<int, 8> kLightness = {96, 150, 70, 180, 120, 200, 84, 165};
@@ -170,7 +171,7 @@ void TSummaryChart::Layout() {
         labelWidth = std::max(labelWidth,
                               metrics.horizontalAdvance(m_locale.toString(v, 'f', m_axis.decimals) +
                                                         u' ' + m_axis.unitName));
-    const int top = kMargin + m_legendLines * metrics.height() + metrics.height() / 2;
+    const int top = kMargin + m_legendLines * metrics.height() + metrics.height();
     const int left = kMargin + labelWidth + 6;
     const int bottom = height() - kMargin - metrics.height() - 4;
     m_plot = QRect(QPoint(left, top),
@@ -185,12 +186,13 @@ void TSummaryChart::Layout() {
 
 double TSummaryChart::BarWidth() const {
     const double slot = double(m_plot.width()) / double(std::max<std::size_t>(m_periods.size(), 1));
-    return std::max(1.0, slot * kGroupShare / 2);
+    // Few periods make wide slots; bars wider than this read as areas, not bars.
+    return std::clamp(slot * kGroupShare / 2, 1.0, double(kMaxBarWidth));
 }
 
 double TSummaryChart::BarLeft(int period, int bar) const {
     const double slot = double(m_plot.width()) / double(std::max<std::size_t>(m_periods.size(), 1));
-    return m_plot.left() + slot * period + slot * (1 - kGroupShare) / 2 + bar * BarWidth();
+    return m_plot.left() + slot * period + (slot - 2 * BarWidth()) / 2 + bar * BarWidth();
 }
 
 int TSummaryChart::Y(double bytes) const {
@@ -299,8 +301,16 @@ void TSummaryChart::PaintLegend(QPainter& painter) const {
     for (std::size_t i = 0; i < items.size(); ++i) {
         const LegendItem& item = items[i];
         const int itemWidth = ItemWidth(metrics, item);
-        if (x + itemWidth > width() - kMargin && x > kMargin) {
-            if (line + 1 >= m_legendLines) {
+        // On the last line, room is kept for the note of the logs left unnamed.
+        const bool lastLine = line + 1 >= m_legendLines;
+        const int reserve =
+            lastLine && i + 1 < items.size()
+                ? metrics.horizontalAdvance(
+                      tr("+ %1 more")
+                          .arg(m_locale.toString(static_cast<qlonglong>(items.size() - i - 1))))
+                : 0;
+        if (x + itemWidth + reserve > width() - kMargin && x > kMargin) {
+            if (lastLine) {
                 // No room for the rest: say how many logs are left unnamed.
                 const QString more =
                     tr("+ %1 more")

@@ -121,7 +121,6 @@ TSummaryWindow::TSummaryWindow(QString applicationTitle, QWidget* owner)
 
     ErrorList = new QListWidget(this);
     ErrorList->setObjectName(QStringLiteral("ErrorList"));
-    ErrorList->setMaximumHeight(ErrorList->fontMetrics().height() * 4 + 8);
     ErrorList->hide();
 
     Chart = new TSummaryChart(this);
@@ -303,7 +302,12 @@ void TSummaryWindow::Show(std::shared_ptr<const SummaryOutcome> outcome) {
         if (!log.error.isEmpty())
             ErrorList->addItem(log.path + QStringLiteral(": ") + log.error);
     }
-    ErrorList->setVisible(ErrorList->count() > 0);
+    // As high as its lines, up to four; more scroll.
+    const int lines = std::min(ErrorList->count(), 4);
+    if (lines > 0)
+        ErrorList->setFixedHeight(lines * ErrorList->sizeHintForRow(0) +
+                                  2 * ErrorList->frameWidth() + 2);
+    ErrorList->setVisible(lines > 0);
 
     const SummaryRange& range = m_shown->request.range;
     if (range.start && range.end && *range.start >= *range.end)
