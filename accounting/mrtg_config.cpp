@@ -157,10 +157,10 @@ void ConfigReader::Read(std::string_view text, int depth) {
 }
 
 void ConfigReader::Include(std::string file, int depth) {
-    if (depth >= kMostNestedIncludes)
-        throw MrtgConfigError(file + ": Includes nest more than 100 deep");
     if (!IsAbsolute(file))
         file = m_folder + file;
+    if (depth >= kMostNestedIncludes)
+        throw MrtgConfigError(file + ": Includes nest more than 100 deep");
     std::string text;
     try {
         text = m_readFile(file);

@@ -104,8 +104,8 @@ std::vector<PeriodTotals> Summarize(Lines& lines, const SummaryRange& range,
             const std::int64_t from = std::max(time, low);
             const std::int64_t to = std::min(pendingTime, high);
             if (from < to) {
-                const std::int64_t rateIn = ParseInt64(pendingIn);
-                const std::int64_t rateOut = ParseInt64(pendingOut);
+                const std::int64_t rateIn = ParseRate(pendingIn);
+                const std::int64_t rateOut = ParseRate(pendingOut);
                 Charge(table, from, to, rateIn, rateOut);
                 oldestCovered = std::min(oldestCovered, from);
                 newestCovered = std::max(newestCovered, to);

@@ -7,14 +7,17 @@
 // The definition, in full (summary.cpp holds it and nothing else):
 // - Lines and fields follow the report's rules (LogFile, SplitFields). An entry is a line of 4 or
 //   more fields; every other line (MRTG's first line of 3 fields, empty lines) is passed over.
-//   Field 0 is the entry's time stamp t, fields 1 and 2 its incoming and outgoing rates in bytes
-//   per second, all read with ParseInt64 (64 bits: no wrap of time stamps, rates of fast links).
+//   Field 0 is the entry's time stamp t, read whole with ParseInt64 (no 32-bit wrap); fields 1
+//   and 2 are its incoming and outgoing rates in bytes per second, read with ParseRate as the
+//   report reads them (every text the same value or the same message; fast links' rates whole).
 // - An entry covers the half-open stretch (t_next, t], t_next being the time stamp of the next
 //   entry below it in the file. The last entry covers nothing (its stretch is unknown), and so
 //   does an entry whose t_next is not older than t.
-// - For a period [a, b): coveredSeconds = sum of length((t_next, t] and [a, b) overlapping),
-//   inBytes = sum of in-rate * that length, outBytes likewise.
-// - Exact 64-bit integer arithmetic: a product or sum beyond 64 bits throws
+// - For a period [a, b): coveredSeconds = the sum, over the entries, of the length of the overlap
+//   of (t_next, t] with [a, b); inBytes = the sum of in-rate * that length; outBytes likewise.
+//   So an entry stamped at midnight, averaging the five minutes before, counts for the day
+//   that ends there.
+// - Exact 64-bit integer arithmetic: a product, or a running sum, beyond 64 bits throws
 //   TotalOverflowError rather than giving a wrong number.
 //
 // Which fields are read: field 0 of every entry; fields 1 and 2 only of an entry whose stretch
@@ -43,7 +46,7 @@ struct SummaryRange {
 
 // The totals of one period: its seconds [start, end), cut to the range, and what the log's
 // entries say about them. coveredSeconds below end - start means part of the period is not
-// covered by any entry.
+// covered by any entry (entries out of order may cover a second twice, and push it above).
 struct PeriodTotals {
     std::int64_t start;
     std::int64_t end;

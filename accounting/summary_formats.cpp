@@ -1,6 +1,7 @@
 #include "summary_formats.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -10,6 +11,20 @@ namespace rodozez {
 namespace {
 
 constexpr std::int64_t kBillion = 1'000'000'000'000'000'000; // 10^18
+
+void AppendNumber(std::string& out, long long value) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, end);
+}
+
+// `value` (0 to 10^18 - 1) with leading zeros to 18 digits.
+void AppendPadded(std::string& out, std::int64_t value) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(18 - static_cast<std::size_t>(end - digits), '0');
+    out.append(digits, end);
+}
 
 // An exact sum of any number of 64-bit values: high * 10^18 + low, low from 0 to 10^18 - 1.
 // The table adds up logs and in + out, which may pass 2^63 where no single total does.
@@ -29,35 +44,81 @@ public:
         }
         m_high += high; // 10^18 a step: 9 * 10^18 additions before it could overflow
     }
-    std::string Text() const {
-        if (m_high == 0)
-            return std::to_string(m_low);
-        if (m_high > 0)
-            return std::to_string(m_high) + Padded(m_low);
+    void AppendText(std::string& out) const {
+        if (m_high >= 0) {
+            if (m_high > 0) {
+                AppendNumber(out, m_high);
+                AppendPadded(out, m_low);
+            } else {
+                AppendNumber(out, m_low);
+            }
+            return;
+        }
         // Negative: the size is (-high - 1) * 10^18 + (10^18 - low), or -high * 10^18.
         const std::int64_t high = m_low == 0 ? -m_high : -m_high - 1;
         const std::int64_t low = m_low == 0 ? 0 : kBillion - m_low;
-        return "-" + (high == 0 ? std::to_string(low) : std::to_string(high) + Padded(low));
+        out += '-';
+        if (high == 0) {
+            AppendNumber(out, low);
+        } else {
+            AppendNumber(out, high);
+            AppendPadded(out, low);
+        }
     }
     long double Value() const noexcept {
         return static_cast<long double>(m_high) * 1e18L + static_cast<long double>(m_low);
     }
 
 private:
-    static std::string Padded(std::int64_t low) {
-        std::string digits = std::to_string(low);
-        return std::string(18 - digits.size(), '0') + digits;
-    }
     std::int64_t m_high = 0;
     std::int64_t m_low = 0;
 };
 
-std::string CsvLine(const std::string& log, const PeriodTotals& row,
-                    const InstantText& instantText) {
-    return log + ',' + CsvField(instantText(row.start)) + ',' + CsvField(instantText(row.end)) +
-           ',' + std::to_string(row.inBytes) + ',' + std::to_string(row.outBytes) + ',' +
-           std::to_string(row.coveredSeconds) + '\n';
+// Appends "512 B", "1.50 KiB" and so on (see ByteFigure), written by hand: printf's decimal mark
+// would follow the process's locale.
+void AppendByteFigure(std::string& out, double bytes) {
+    static constexpr const char* kUnits[] = {"KiB", "MiB", "GiB", "TiB", "PiB", "EiB"};
+    if (std::fabs(bytes) < 1024) {
+        AppendNumber(out, static_cast<long long>(bytes));
+        out += " B";
+        return;
+    }
+    double scaled = bytes / 1024;
+    std::size_t unit = 0;
+    while (std::fabs(scaled) >= 1024 && unit + 1 < std::size(kUnits)) {
+        scaled /= 1024;
+        ++unit;
+    }
+    const long long hundredths = std::llround(std::fabs(scaled) * 100);
+    if (scaled < 0)
+        out += '-';
+    AppendNumber(out, hundredths / 100);
+    out += '.';
+    out += static_cast<char>('0' + hundredths % 100 / 10);
+    out += static_cast<char>('0' + hundredths % 10);
+    out += ' ';
+    out += kUnits[unit];
 }
+
+void AppendCsvField(std::string& out, std::string_view field) {
+    // A plain loop: find_first_of looks each byte up in the set, several times slower.
+    const bool plain = std::none_of(field.begin(), field.end(), [](char c) {
+        return c == ',' || c == '"' || c == '\r' || c == '\n';
+    });
+    if (plain) {
+        out += field;
+        return;
+    }
+    out += '"';
+    for (const char c : field) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+void AppendJsonString(std::string& out, std::string_view text);
 
 class CsvWriter final : public SummaryWriter {
 public:
@@ -66,14 +127,34 @@ public:
         out += "log,start,end,in_bytes,out_bytes,covered_seconds\n";
     }
     void Add(std::string& out, const LogSummary& log) override {
-        const std::string name = CsvField(log.log);
-        for (const PeriodTotals& row : log.rows)
-            out += CsvLine(name, row, m_instantText);
+        std::string name;
+        AppendCsvField(name, log.log);
+        for (const PeriodTotals& row : log.rows) {
+            out += name;
+            out += ',';
+            AppendInstant(out, row.start);
+            out += ',';
+            AppendInstant(out, row.end);
+            out += ',';
+            AppendNumber(out, row.inBytes);
+            out += ',';
+            AppendNumber(out, row.outBytes);
+            out += ',';
+            AppendNumber(out, row.coveredSeconds);
+            out += '\n';
+        }
     }
     void End(std::string&) override {}
 
 private:
+    void AppendInstant(std::string& out, std::int64_t second) {
+        m_scratch.clear();
+        m_instantText(second, m_scratch);
+        AppendCsvField(out, m_scratch);
+    }
+
     InstantText m_instantText;
+    std::string m_scratch;
 };
 
 class JsonWriter final : public SummaryWriter {
@@ -81,27 +162,42 @@ public:
     explicit JsonWriter(InstantText instantText) : m_instantText(std::move(instantText)) {}
     void Begin(std::string& out) override { out += '['; }
     void Add(std::string& out, const LogSummary& log) override {
-        const std::string name = JsonString(log.log);
+        std::string name;
+        AppendJsonString(name, log.log);
         for (const PeriodTotals& row : log.rows) {
             out += m_first ? "\n" : ",\n";
             m_first = false;
-            out += "{\"log\":" + name + ",\"start\":" + JsonString(m_instantText(row.start)) +
-                   ",\"end\":" + JsonString(m_instantText(row.end)) +
-                   ",\"in_bytes\":" + std::to_string(row.inBytes) +
-                   ",\"out_bytes\":" + std::to_string(row.outBytes) +
-                   ",\"covered_seconds\":" + std::to_string(row.coveredSeconds) + '}';
+            out += "{\"log\":";
+            out += name;
+            out += ",\"start\":";
+            AppendInstant(out, row.start);
+            out += ",\"end\":";
+            AppendInstant(out, row.end);
+            out += ",\"in_bytes\":";
+            AppendNumber(out, row.inBytes);
+            out += ",\"out_bytes\":";
+            AppendNumber(out, row.outBytes);
+            out += ",\"covered_seconds\":";
+            AppendNumber(out, row.coveredSeconds);
+            out += '}';
         }
     }
     void End(std::string& out) override { out += m_first ? "]\n" : "\n]\n"; }
 
 private:
+    void AppendInstant(std::string& out, std::int64_t second) {
+        m_scratch.clear();
+        m_instantText(second, m_scratch);
+        AppendJsonString(out, m_scratch);
+    }
+
     InstantText m_instantText;
+    std::string m_scratch;
     bool m_first = true;
 };
 
-// One line of the table before it is laid out: sums kept exact, the span for the covered share.
+// The totals of one line of the table, kept exact, and its seconds for the covered share.
 struct TableLine {
-    std::string period;
     WideTotal in;
     WideTotal out;
     WideTotal both; // in + out
@@ -118,71 +214,98 @@ struct TableLine {
     }
 };
 
-// "  covered 87.5%" where the line's seconds are not all covered, rounded down so that a
-// partly covered line never shows 100.0%.
-std::string CoveredMark(const TableLine& line) {
+// Appends "  covered 87.5%" where the line's seconds are not all covered, rounded down so that
+// a partly covered line never shows 100.0%.
+void AppendCoveredMark(std::string& out, const TableLine& line) {
     const long double covered = line.covered.Value();
     if (line.span <= 0 || covered >= line.span)
-        return {};
+        return;
     auto permille = static_cast<long long>(std::floor(covered * 1000 / line.span));
     permille = std::clamp(permille, 0LL, 999LL);
-    return "  covered " + std::to_string(permille / 10) + '.' + std::to_string(permille % 10) + '%';
+    out += "  covered ";
+    AppendNumber(out, permille / 10);
+    out += '.';
+    out += static_cast<char>('0' + permille % 10);
+    out += '%';
 }
 
-void Pad(std::string& out, const std::string& text, std::size_t width, bool right) {
-    const std::size_t fill = width > text.size() ? width - text.size() : 0;
-    if (right)
-        out.append(fill, ' ');
-    out += text;
-    if (!right)
-        out.append(fill, ' ');
-}
+// The lines of one block of the table, gathered so that each column can be as wide as its
+// widest cell. The cells' texts go into one buffer that is reused from block to block, so a
+// line costs no allocation.
+class TableBlock {
+public:
+    static constexpr int kColumns = 3;              // in, out, in + out
+    static constexpr int kCells = 2 + 2 * kColumns; // period, number and figure each, mark
 
-// Writes `lines` under `title`, each column as wide as its widest cell, and a blank line.
-void WriteBlock(std::string& out, const std::string& title, const std::vector<TableLine>& lines) {
-    constexpr int kColumns = 3;
-    struct Cells {
-        std::string numbers[kColumns];
-        std::string figures[kColumns];
-    };
-    std::vector<Cells> cells;
-    std::size_t periodWidth = 6; // "period"
-    std::size_t numberWidth[kColumns] = {};
-    std::size_t figureWidth[kColumns] = {};
-    for (const TableLine& line : lines) {
+    void Clear() {
+        m_text.clear();
+        m_cellEnds.clear();
+        std::fill(std::begin(m_widths), std::end(m_widths), 0);
+        m_widths[0] = 6; // "period"
+    }
+
+    // `period` must not lie in this block's own buffer.
+    void AddLine(std::string_view period, const TableLine& line) {
+        m_text += period;
+        EndCell(0);
         const WideTotal* totals[kColumns] = {&line.in, &line.out, &line.both};
-        Cells c;
         for (int i = 0; i < kColumns; ++i) {
-            c.numbers[i] = totals[i]->Text();
-            c.figures[i] = ByteFigure(static_cast<double>(totals[i]->Value()));
-            numberWidth[i] = std::max(numberWidth[i], c.numbers[i].size());
-            figureWidth[i] = std::max(figureWidth[i], c.figures[i].size());
+            totals[i]->AppendText(m_text);
+            EndCell(1 + 2 * i);
+            AppendByteFigure(m_text, static_cast<double>(totals[i]->Value()));
+            EndCell(2 + 2 * i);
         }
-        periodWidth = std::max(periodWidth, line.period.size());
-        cells.push_back(std::move(c));
+        AppendCoveredMark(m_text, line);
+        EndCell(kCells - 1);
     }
-    static const std::string kHeads[kColumns] = {"in", "out", "in + out"};
-    out += title + '\n';
-    std::string head;
-    Pad(head, "period", periodWidth, false);
-    for (int i = 0; i < kColumns; ++i) {
-        head += "  ";
-        Pad(head, kHeads[i], numberWidth[i] + 1 + figureWidth[i], true);
-    }
-    out += head + '\n';
-    for (std::size_t row = 0; row < lines.size(); ++row) {
-        Pad(out, lines[row].period, periodWidth, false);
+
+    void Write(std::string& out, std::string_view title) const {
+        static constexpr std::string_view kHeads[kColumns] = {"in", "out", "in + out"};
+        out += title;
+        out += '\n';
+        Pad(out, "period", m_widths[0], false);
         for (int i = 0; i < kColumns; ++i) {
             out += "  ";
-            Pad(out, cells[row].numbers[i], numberWidth[i], true);
-            out += ' ';
-            Pad(out, cells[row].figures[i], figureWidth[i], true);
+            Pad(out, kHeads[i], m_widths[1 + 2 * i] + 1 + m_widths[2 + 2 * i], true);
         }
-        out += CoveredMark(lines[row]);
+        out += '\n';
+        std::size_t start = 0;
+        for (std::size_t cell = 0; cell < m_cellEnds.size(); ++cell) {
+            const auto column = static_cast<int>(cell % kCells);
+            const std::string_view text(m_text.data() + start, m_cellEnds[cell] - start);
+            start = m_cellEnds[cell];
+            if (column == kCells - 1) {
+                out += text;
+                out += '\n';
+                continue;
+            }
+            if (column > 0)
+                out += column % 2 == 1 ? "  " : " ";
+            Pad(out, text, m_widths[column], column > 0);
+        }
         out += '\n';
     }
-    out += '\n';
-}
+
+private:
+    void EndCell(int column) {
+        const std::size_t start = m_cellEnds.empty() ? 0 : m_cellEnds.back();
+        m_widths[column] = std::max(m_widths[column], m_text.size() - start);
+        m_cellEnds.push_back(m_text.size());
+    }
+
+    static void Pad(std::string& out, std::string_view text, std::size_t width, bool right) {
+        const std::size_t fill = width > text.size() ? width - text.size() : 0;
+        if (right)
+            out.append(fill, ' ');
+        out += text;
+        if (!right)
+            out.append(fill, ' ');
+    }
+
+    std::string m_text;
+    std::vector<std::size_t> m_cellEnds;
+    std::size_t m_widths[kCells] = {};
+};
 
 class TextWriter final : public SummaryWriter {
 public:
@@ -192,39 +315,54 @@ public:
     void Begin(std::string&) override {}
 
     void Add(std::string& out, const LogSummary& log) override {
-        std::vector<TableLine> lines;
-        TableLine total{"total", {}, {}, {}, {}, 0};
+        if (log.rows.empty()) {
+            out += log.title;
+            out += "\nno entries in the range\n\n";
+            return;
+        }
+        m_block.Clear();
+        TableLine total;
+        // Rows come oldest first, so the period totals are met in order: a hint moving along
+        // them finds each row's group without a search.
+        auto group = m_groups.begin();
         for (const PeriodTotals& row : log.rows) {
-            lines.push_back({m_periodText(row.start, row.end), {}, {}, {}, {}, 0});
-            lines.back().Add(row);
+            TableLine line;
+            line.Add(row);
+            m_period.clear();
+            m_periodText(row.start, row.end, m_period);
+            m_block.AddLine(m_period, line);
             total.Add(row);
             if (m_severalLogs) {
-                Group& group = m_groups[m_calendar.PeriodStart(row.start)];
-                group.start = std::min(group.start, row.start);
-                group.end = std::max(group.end, row.end);
-                group.line.Add(row);
+                const std::int64_t key = m_calendar.PeriodStart(row.start);
+                if (group == m_groups.end() || group->first > key)
+                    group = m_groups.lower_bound(key);
+                while (group != m_groups.end() && group->first < key)
+                    ++group;
+                if (group == m_groups.end() || group->first != key)
+                    group = m_groups.emplace_hint(group, key, Group{});
+                group->second.start = std::min(group->second.start, row.start);
+                group->second.end = std::max(group->second.end, row.end);
+                group->second.line.Add(row);
                 m_overall.Add(row);
             }
         }
-        if (lines.empty())
-            lines.push_back({"no entries in the range", {}, {}, {}, {}, 0});
-        else if (lines.size() > 1)
-            lines.push_back(std::move(total));
-        WriteBlock(out, log.title, lines);
+        if (log.rows.size() > 1)
+            m_block.AddLine("total", total);
+        m_block.Write(out, log.title);
     }
 
     void End(std::string& out) override {
         if (!m_severalLogs)
             return;
-        std::vector<TableLine> lines;
-        for (auto& [key, group] : m_groups) {
-            group.line.period = m_periodText(group.start, group.end);
-            lines.push_back(std::move(group.line));
+        m_block.Clear();
+        for (const auto& [key, group] : m_groups) {
+            m_period.clear();
+            m_periodText(group.start, group.end, m_period);
+            m_block.AddLine(m_period, group.line);
         }
+        m_block.AddLine("overall", m_overall);
+        m_block.Write(out, "all logs");
         m_groups.clear();
-        m_overall.period = "overall";
-        lines.push_back(std::move(m_overall));
-        WriteBlock(out, "all logs", lines);
     }
 
 private:
@@ -238,6 +376,8 @@ private:
     bool m_severalLogs;
     std::map<std::int64_t, Group> m_groups; // by the start of the calendar's period
     TableLine m_overall;
+    TableBlock m_block;
+    std::string m_period;
 };
 
 } // namespace
@@ -266,15 +406,9 @@ std::string FormatSummaryCsv(const std::vector<LogSummary>& logs, const InstantT
 }
 
 std::string CsvField(std::string_view field) {
-    if (field.find_first_of(",\"\r\n") == std::string_view::npos)
-        return std::string(field);
-    std::string quoted = "\"";
-    for (const char c : field) {
-        if (c == '"')
-            quoted += '"';
-        quoted += c;
-    }
-    return quoted + '"';
+    std::string out;
+    AppendCsvField(out, field);
+    return out;
 }
 
 namespace {
@@ -310,56 +444,50 @@ std::size_t Utf8Length(std::string_view text) {
     return length;
 }
 
-} // namespace
-
-std::string JsonString(std::string_view text) {
+void AppendJsonString(std::string& out, std::string_view text) {
     static constexpr char kHex[] = "0123456789abcdef";
-    std::string json = "\"";
+    out += '"';
     while (!text.empty()) {
         const auto c = static_cast<unsigned char>(text.front());
         const std::size_t length = Utf8Length(text);
         if (length == 0) {
-            json += "\\ufffd";
+            out += "\\ufffd";
             text.remove_prefix(1);
             continue;
         }
         if (c == '"' || c == '\\') {
-            json += '\\';
-            json += static_cast<char>(c);
+            out += '\\';
+            out += static_cast<char>(c);
         } else if (c == '\n') {
-            json += "\\n";
+            out += "\\n";
         } else if (c == '\t') {
-            json += "\\t";
+            out += "\\t";
         } else if (c == '\r') {
-            json += "\\r";
+            out += "\\r";
         } else if (c < 0x20) {
-            json += "\\u00";
-            json += kHex[c >> 4];
-            json += kHex[c & 0xF];
+            out += "\\u00";
+            out += kHex[c >> 4];
+            out += kHex[c & 0xF];
         } else {
-            json.append(text.substr(0, length));
+            out.append(text.substr(0, length));
         }
         text.remove_prefix(length);
     }
-    return json + '"';
+    out += '"';
+}
+
+} // namespace
+
+std::string JsonString(std::string_view text) {
+    std::string out;
+    AppendJsonString(out, text);
+    return out;
 }
 
 std::string ByteFigure(double bytes) {
-    static constexpr const char* kUnits[] = {"KiB", "MiB", "GiB", "TiB", "PiB", "EiB"};
-    const double size = std::fabs(bytes);
-    if (size < 1024)
-        return std::to_string(static_cast<long long>(bytes)) + " B";
-    double scaled = bytes / 1024;
-    std::size_t unit = 0;
-    while (std::fabs(scaled) >= 1024 && unit + 1 < std::size(kUnits)) {
-        scaled /= 1024;
-        ++unit;
-    }
-    // Written by hand: printf's decimal mark follows the process's locale.
-    const auto hundredths = static_cast<long long>(std::llround(std::fabs(scaled) * 100));
-    const long long fraction = hundredths % 100;
-    return std::string(scaled < 0 ? "-" : "") + std::to_string(hundredths / 100) + '.' +
-           (fraction < 10 ? "0" : "") + std::to_string(fraction) + ' ' + kUnits[unit];
+    std::string out;
+    AppendByteFigure(out, bytes);
+    return out;
 }
 
 } // namespace rodozez

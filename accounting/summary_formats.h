@@ -22,11 +22,11 @@ struct LogSummary {
     std::vector<PeriodTotals> rows;
 };
 
-// The text of an instant (Unix seconds), e.g. "2026-03-29T00:00:00+01:00".
-using InstantText = std::function<std::string(std::int64_t second)>;
+// Appends the text of an instant (Unix seconds) to `out`, e.g. "2026-03-29T00:00:00+01:00".
+using InstantText = std::function<void(std::int64_t second, std::string& out)>;
 
-// The text of a period [start, end) in the table, e.g. "2026-03-29".
-using PeriodText = std::function<std::string(std::int64_t start, std::int64_t end)>;
+// Appends the text of a period [start, end) in the table to `out`, e.g. "2026-03-29".
+using PeriodText = std::function<void(std::int64_t start, std::int64_t end, std::string& out)>;
 
 // Writes the logs' summaries one log at a time, appending to `out`, so that the output of many
 // logs need not be held at once: Begin, then Add for each log that was summed, then End.

@@ -197,15 +197,19 @@ std::optional<std::vector<LogToSum>> LogsToSum(const SummaryRequest& request) {
 // otherwise its start and end instants.
 PeriodText TablePeriodText(Grouping grouping, const PeriodCalendar& calendar,
                            const ZoneInstantText& instants) {
-    return [grouping, &calendar, &instants](std::int64_t start, std::int64_t end) {
-        const std::string from = instants(start);
-        if (grouping != Grouping::WholeRange && calendar.PeriodStart(start) == start &&
-            calendar.NextPeriodStart(start) == end) {
-            const std::size_t dateEnd = from.find('T');
-            return from.substr(0, grouping == Grouping::Day ? dateEnd : from.rfind('-', dateEnd));
-        }
-        return from + " to " + instants(end);
-    };
+    return
+        [grouping, &calendar, &instants](std::int64_t start, std::int64_t end, std::string& out) {
+            const std::size_t from = out.size();
+            instants.Append(start, out);
+            if (grouping != Grouping::WholeRange && calendar.PeriodStart(start) == start &&
+                calendar.NextPeriodStart(start) == end) {
+                const std::size_t dateEnd = out.find('T', from);
+                out.resize(grouping == Grouping::Day ? dateEnd : out.rfind('-', dateEnd));
+                return;
+            }
+            out += " to ";
+            instants.Append(end, out);
+        };
 }
 
 int Summarize(const SummaryRequest& request) {
@@ -222,7 +226,9 @@ int Summarize(const SummaryRequest& request) {
     const PeriodCalendar& calendar =
         zoneCalendar ? static_cast<const PeriodCalendar&>(*zoneCalendar) : wholeRange;
     const ZoneInstantText instants(request.zone);
-    const InstantText instantText = [&instants](std::int64_t second) { return instants(second); };
+    const InstantText instantText = [&instants](std::int64_t second, std::string& out) {
+        instants.Append(second, out);
+    };
 
     std::unique_ptr<SummaryWriter> writer;
     switch (request.format) {

@@ -17,7 +17,8 @@ if [ $# -lt 1 ] || ! [[ $1 =~ ^[0-9]+$ ]]; then
 fi
 seconds=$1
 shift
-all_targets=(log_fields_fuzzer report_text_fuzzer date_time_fuzzer log_summation_fuzzer)
+all_targets=(log_fields_fuzzer report_text_fuzzer date_time_fuzzer log_summation_fuzzer
+             summary_fuzzer)
 targets=("${@:-${all_targets[@]}}")
 jobs=${RODOZEZ_FUZZ_JOBS:-1}
 

@@ -84,14 +84,27 @@ std::int64_t ZoneCalendar::PeriodStart(std::int64_t second) const {
         return kFirstSecond;
     if (second >= m_last)
         return m_last;
-    auto after = m_known.upper_bound(second);
-    if (after != m_known.begin()) {
-        const auto& [start, next] = *std::prev(after);
-        if (second < next)
-            return start;
+    const auto holds = [second](Known::const_iterator period) {
+        return period->first <= second && second < period->second;
+    };
+    if (m_recent != m_known.end()) {
+        if (holds(m_recent))
+            return m_recent->first;
+        if (const auto next = std::next(m_recent); next != m_known.end() && holds(next)) {
+            m_recent = next;
+            return next->first;
+        }
+        if (m_recent != m_known.begin() && holds(std::prev(m_recent))) { // logs run newest first
+            --m_recent;
+            return m_recent->first;
+        }
+    }
+    if (auto after = m_known.upper_bound(second); after != m_known.begin() && holds(--after)) {
+        m_recent = after;
+        return after->first;
     }
     const std::int64_t start = ComputePeriodStart(second);
-    m_known.emplace(start, ComputeNextPeriodStart(start));
+    m_recent = m_known.emplace(start, ComputeNextPeriodStart(start)).first;
     return start;
 }
 
@@ -100,11 +113,20 @@ std::int64_t ZoneCalendar::NextPeriodStart(std::int64_t periodStart) const {
         return m_first;
     if (periodStart >= m_last)
         return kLastSecond;
-    if (const auto known = m_known.find(periodStart); known != m_known.end())
-        return known->second;
-    const std::int64_t next = ComputeNextPeriodStart(periodStart);
-    m_known.emplace(periodStart, next);
-    return next;
+    if (m_recent != m_known.end()) {
+        if (m_recent->first == periodStart)
+            return m_recent->second;
+        if (const auto next = std::next(m_recent);
+            next != m_known.end() && next->first == periodStart) {
+            m_recent = next;
+            return next->second;
+        }
+    }
+    auto known = m_known.find(periodStart);
+    if (known == m_known.end())
+        known = m_known.emplace(periodStart, ComputeNextPeriodStart(periodStart)).first;
+    m_recent = known;
+    return known->second;
 }
 
 std::int64_t ZoneCalendar::ComputePeriodStart(std::int64_t second) const {
@@ -124,15 +146,24 @@ ZoneInstantText::ZoneInstantText(QTimeZone zone)
     : m_zone(std::move(zone)), m_utc(m_zone == QTimeZone::utc()),
       m_first(DayStartSeconds(kFirstDate, m_zone)), m_last(DayStartSeconds(kEndDate, m_zone)) {}
 
+void ZoneInstantText::Append(std::int64_t second, std::string& out) const {
+    auto known = m_known.find(second);
+    if (known == m_known.end()) {
+        if (m_known.size() >= 100'000) // a bound on memory; period edges come back quickly
+            m_known.clear();
+        // Beyond the years the zone data speaks of, the nearest offset it gives holds.
+        const int offset = m_utc ? 0 : OffsetAt(m_zone, std::clamp(second, m_first, m_last));
+        const std::string text = IsoInstantText(second, offset, m_utc);
+        Text kept{static_cast<std::uint8_t>(text.size()), {}};
+        text.copy(kept.bytes, text.size());
+        known = m_known.emplace(second, kept).first;
+    }
+    out.append(known->second.bytes, known->second.size);
+}
+
 std::string ZoneInstantText::operator()(std::int64_t second) const {
-    if (const auto known = m_known.find(second); known != m_known.end())
-        return known->second;
-    // Beyond the years the zone data speaks of, the nearest offset it gives holds.
-    const int offset = m_utc ? 0 : OffsetAt(m_zone, std::clamp(second, m_first, m_last));
-    std::string text = IsoInstantText(second, offset, m_utc);
-    if (m_known.size() >= 100'000) // a bound on memory; period edges come back quickly
-        m_known.clear();
-    m_known.emplace(second, text);
+    std::string text;
+    Append(second, text);
     return text;
 }
 

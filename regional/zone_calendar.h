@@ -47,6 +47,8 @@ enum class CalendarUnit { Day, Month };
 class ZoneCalendar final : public PeriodCalendar {
 public:
     ZoneCalendar(QTimeZone zone, CalendarUnit unit);
+    ZoneCalendar(const ZoneCalendar&) = delete; // what it keeps points into itself
+    ZoneCalendar& operator=(const ZoneCalendar&) = delete;
 
     std::int64_t PeriodStart(std::int64_t second) const override;
     std::int64_t NextPeriodStart(std::int64_t periodStart) const override;
@@ -60,7 +62,11 @@ private:
     CalendarUnit m_unit;
     std::int64_t m_first; // 0001-01-01 begins
     std::int64_t m_last;  // 10000-01-01 begins: the start of the last period
-    mutable std::map<std::int64_t, std::int64_t> m_known; // period start -> next period's start
+    using Known = std::map<std::int64_t, std::int64_t>; // period start -> next period's start
+    mutable Known m_known;
+    // The period answered last, or end(): the summary and the writers ask about one period, or
+    // a neighbour, several times running, and a search would cost more than all else.
+    mutable Known::const_iterator m_recent = m_known.end();
 };
 
 // Writes instants as ISO 8601 texts in a zone, with the offset in force at that instant:
@@ -70,14 +76,21 @@ class ZoneInstantText {
 public:
     explicit ZoneInstantText(QTimeZone zone);
 
+    // Appends the text of `second` to `out`.
+    void Append(std::int64_t second, std::string& out) const;
     std::string operator()(std::int64_t second) const;
 
 private:
+    struct Text {
+        std::uint8_t size;
+        char bytes[47]; // at most 37 are used
+    };
+
     QTimeZone m_zone;
     bool m_utc;
     std::int64_t m_first; // the instants whose offset the zone is asked for
     std::int64_t m_last;
-    mutable std::unordered_map<std::int64_t, std::string> m_known;
+    mutable std::unordered_map<std::int64_t, Text> m_known;
 };
 
 // The ISO 8601 text of the instant `second` for a clock `offsetSeconds` ahead of UTC

@@ -153,11 +153,12 @@ const SummaryCase kSummaryCases[] = {
      {},
      {},
      {{4999999700, 5000000000, 300 * 3000000000LL, 300 * 4294967296LL, 300}}},
-    {"HexadecimalAndSignedRates",
-     "1000 0 0\n1000 $10 -2 0 0\n900 0 0 0 0\n",
+    // Rates read as the report reads them: 32-bit texts as ParseInt32 does, wider ones whole.
+    {"RatesReadAsTheReportReadsThem",
+     "1000 0 0\n1000 x1F -2 0 0\n900 $FFFFFFFF $100000000 0 0\n800 0 0 0 0\n",
      {},
      {},
-     {{900, 1000, 1600, -200, 100}}},
+     {{800, 1000, 100 * 31 + 100 * -1, 100 * -2 + 100 * 4294967296LL, 200}}},
     // Periods aligned to an origin of 250: the edges are 250, 1250, ...
     {"PeriodsAlignedToAnOrigin",
      "2000 0 0\n2000 1 1 0 0\n1000 2 2 0 0\n0 0 0 0 0\n",
@@ -245,9 +246,12 @@ TEST(SummarizeLog, SumsRightUpToTheLimits) {
 }
 
 TEST(SummarizeLog, RefusesABadNumberItReadsWithTheReportsMessage) {
-    // x1F is a 32-bit text only; the time stamp below the rates is read before them.
-    ExpectThrows<InvalidNumberError>("1000 x1F 0 0 0\n700 0 0 0 0\n",
-                                     "'x1F' is not a valid integer value");
+    // A signed hexadecimal rate is refused, as by the report; the time stamp below the rates is
+    // read before them.
+    ExpectThrows<InvalidNumberError>("1000 -$10 0 0 0\n700 0 0 0 0\n",
+                                     "'-$10' is not a valid integer value");
+    ExpectThrows<InvalidNumberError>("1000 0 99999999999999999999 0 0\n700 0 0 0 0\n",
+                                     "'99999999999999999999' is not a valid integer value");
     ExpectThrows<InvalidNumberError>("1000 0 1.5 0 0\n700 0 0 0 0\n",
                                      "'1.5' is not a valid integer value");
     ExpectThrows<InvalidNumberError>("1000 x 0 0 0\n12abc 0 0 0 0\n",

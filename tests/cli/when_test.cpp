@@ -6,6 +6,7 @@
 #include <iomanip>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -161,6 +162,31 @@ TEST(ParseWhen, RejectsWithTheReason) {
             EXPECT_THAT([&] { (void)ParseWhen(c.text, edge); },
                         testing::ThrowsMessage<WhenError>(testing::StrEq(std::string(c.message))));
         }
+    }
+}
+
+// The summary reads the same texts into their fields and must tell a date alone, and a fraction of
+// a second (even ".000"), from the rest.
+TEST(ReadWhenParts, KeepsTheFieldsAndWhatWasGiven) {
+    using rodozez::ReadWhenParts;
+    using rodozez::WhenParts;
+    const WhenParts date = ReadWhenParts("2026-03-29");
+    EXPECT_EQ((std::vector<int>{date.year, date.month, date.day}), (std::vector<int>{2026, 3, 29}));
+    EXPECT_FALSE(date.hasTime);
+    EXPECT_FALSE(date.hasFraction);
+    const WhenParts time = ReadWhenParts("2026-03-29 02:30:05");
+    EXPECT_TRUE(time.hasTime);
+    EXPECT_FALSE(time.hasFraction);
+    EXPECT_EQ((std::vector<int>{time.hour, time.minute, time.second}),
+              (std::vector<int>{2, 30, 5}));
+    const WhenParts zeroMs = ReadWhenParts("2026-03-29T02:30:05.000");
+    EXPECT_TRUE(zeroMs.hasFraction);
+    EXPECT_EQ(zeroMs.millisecond, 0);
+    EXPECT_EQ(ReadWhenParts("2026-03-29T02:30:05.25").millisecond, 250);
+    for (const auto& c : kInvalid) {
+        SCOPED_TRACE(c.text);
+        EXPECT_THAT([&] { (void)ReadWhenParts(c.text); },
+                    testing::ThrowsMessage<WhenError>(testing::StrEq(std::string(c.message))));
     }
 }
 

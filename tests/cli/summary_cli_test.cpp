@@ -1,0 +1,310 @@
+// Runs the built rodozez-sum --summary as a process, as cron or an administrator would.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QTimeZone>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing::HasSubstr;
+using testing::StartsWith;
+
+struct RunResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::int64_t Utc(int year, int month, int day, int hour = 0) {
+    return QDateTime(QDate(year, month, day), QTime(hour, 0), QTimeZone::utc()).toSecsSinceEpoch();
+}
+
+// An MRTG log: the first line, then an entry every `step` seconds from `newest` back to
+// `oldest`, newest first, each with the rates `in` and `out`.
+std::string MrtgLog(std::int64_t newest, std::int64_t oldest, std::int64_t step, int in, int out) {
+    std::string log = std::to_string(newest) + " 1000 2000\n";
+    for (std::int64_t t = newest; t >= oldest; t -= step)
+        log += std::to_string(t) + " " + std::to_string(in) + " " + std::to_string(out) + " " +
+               std::to_string(in) + " " + std::to_string(out) + "\n";
+    return log;
+}
+
+class SummaryCliTest : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::path(testing::TempDir()) / "rodozez-summary-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
+        m_dir = pattern;
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(m_dir, ignored);
+    }
+
+    std::string WriteFile(const std::string& name, const std::string& bytes) {
+        const fs::path path = m_dir / name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path.string();
+    }
+
+    // Runs the program with `args`, in the C locale and with the machine's zone set to Berlin,
+    // so that "local" means a known zone.
+    RunResult Run(std::vector<std::string> args) {
+        const fs::path outPath = m_dir / "stdout";
+        const fs::path errPath = m_dir / "stderr";
+        std::vector<std::string> env{"LC_ALL=C", "TZ=Europe/Berlin"};
+        for (char** e = environ; *e != nullptr; ++e)
+            if (std::strncmp(*e, "LC_ALL=", 7) != 0 && std::strncmp(*e, "TZ=", 3) != 0)
+                env.emplace_back(*e);
+        args.insert(args.begin(), RODOZEZ_SUM);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        pid_t pid = 0;
+        const int spawned = posix_spawn(&pid, RODOZEZ_SUM, &actions, nullptr, Pointers(args).data(),
+                                        Pointers(env).data());
+        posix_spawn_file_actions_destroy(&actions);
+        RunResult result;
+        if (spawned != 0) {
+            ADD_FAILURE() << "cannot start " << RODOZEZ_SUM << ": " << std::strerror(spawned);
+            return result;
+        }
+        int waitStatus = 0;
+        waitpid(pid, &waitStatus, 0);
+        EXPECT_TRUE(WIFEXITED(waitStatus)) << "ended by a signal: " << waitStatus;
+        result.status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1;
+        result.out = ReadFile(outPath);
+        result.err = ReadFile(errPath);
+        return result;
+    }
+
+    fs::path m_dir;
+
+private:
+    static std::vector<char*> Pointers(std::vector<std::string>& texts) {
+        std::vector<char*> pointers;
+        for (auto& text : texts)
+            pointers.push_back(text.data());
+        pointers.push_back(nullptr);
+        return pointers;
+    }
+};
+
+const std::string kCsvHeader = "log,start,end,in_bytes,out_bytes,covered_seconds\n";
+
+// Hourly entries over Berlin's spring change (2026-03-29, 23 hours) and autumn change
+// (2026-10-25, 25 hours); the path holds a comma and a quote, so CSV must quote it.
+TEST_F(SummaryCliTest, CutsBerlinsDaysOf23And25HoursIntoCsvRows) {
+    const std::string log =
+        WriteFile("a,\"b\".log", MrtgLog(Utc(2026, 10, 27), Utc(2026, 3, 27), 3600, 1, 2));
+    const std::string name = "\"" + (m_dir / "a,\"\"b\"\".log").string() + "\"";
+    const RunResult spring = Run({"--summary", "--by", "day", "--tz", "Europe/Berlin", "--format",
+                                  "csv", "--start", "2026-03-28", "--end", "2026-03-30", log});
+    EXPECT_EQ(spring.err, "");
+    EXPECT_EQ(spring.status, 0);
+    EXPECT_EQ(
+        spring.out,
+        kCsvHeader + name +
+            ",2026-03-28T00:00:00+01:00,2026-03-29T00:00:00+01:00,86400,172800,86400\n" + name +
+            ",2026-03-29T00:00:00+01:00,2026-03-30T00:00:00+02:00,82800,165600,82800\n" + name +
+            ",2026-03-30T00:00:00+02:00,2026-03-31T00:00:00+02:00,86400,172800,86400\n");
+
+    // "local" is the machine's zone (Berlin here); a start with a time is read on its clock.
+    const RunResult autumn = Run({"--summary", "--by", "day", "--tz", "local", "--format", "csv",
+                                  "--start", "2026-10-25T01:30", "--end", "2026-10-25", log});
+    EXPECT_EQ(autumn.status, 0);
+    EXPECT_EQ(autumn.out,
+              kCsvHeader + name +
+                  ",2026-10-25T01:30:00+02:00,2026-10-26T00:00:00+01:00,84600,169200,84600\n");
+    const RunResult whole = Run({"--summary", "--tz", "Europe/Berlin", "--format", "csv", "--start",
+                                 "2026-10-25", "--end", "2026-10-25", log});
+    EXPECT_EQ(whole.out,
+              kCsvHeader + name +
+                  ",2026-10-25T00:00:00+02:00,2026-10-26T00:00:00+01:00,90000,180000,90000\n");
+}
+
+// One entry's stretch of 29 days, split among three months; open sides end where it does.
+TEST_F(SummaryCliTest, SplitsAStretchAmongMonthsInJson) {
+    const std::string log =
+        WriteFile("m.log", "x 1 2\n" + std::to_string(Utc(2026, 3, 1, 12)) + " 10 1 0 0\n" +
+                               std::to_string(Utc(2026, 1, 31, 12)) + " 99 99 0 0\n");
+    const RunResult run = Run({"--summary", "--by", "month", "--format", "json", log});
+    EXPECT_EQ(run.status, 0);
+    const std::string key = "{\"log\":\"" + log + "\",";
+    EXPECT_EQ(run.out, "[\n" + key +
+                           "\"start\":\"2026-01-31T12:00:00Z\",\"end\":\"2026-02-01T00:00:00Z\","
+                           "\"in_bytes\":432000,\"out_bytes\":43200,\"covered_seconds\":43200},\n" +
+                           key +
+                           "\"start\":\"2026-02-01T00:00:00Z\",\"end\":\"2026-03-01T00:00:00Z\","
+                           "\"in_bytes\":24192000,\"out_bytes\":2419200,"
+                           "\"covered_seconds\":2419200},\n" +
+                           key +
+                           "\"start\":\"2026-03-01T00:00:00Z\",\"end\":\"2026-03-01T12:00:00Z\","
+                           "\"in_bytes\":432000,\"out_bytes\":43200,\"covered_seconds\":43200}\n"
+                           "]\n");
+}
+
+TEST_F(SummaryCliTest, SumsTheOtherLogsWhenOneFails) {
+    const std::string good =
+        WriteFile("good.log", MrtgLog(Utc(2026, 1, 2), Utc(2026, 1, 1), 300, 4, 8));
+    const std::string bad = WriteFile("bad.log", "1767225900 1 1\n"
+                                                 "1767225900 5 5 5 5\n"
+                                                 "1767225600 12abc 5 5 5\n"
+                                                 "1767225300 5 5 5 5\n");
+    const std::string missing = (m_dir / "missing.log").string();
+    const RunResult run = Run({"--summary", "--format", "csv", good, missing, bad, good});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "rodozez-sum: " + missing + ": File not found.\n" + "rodozez-sum: " + bad +
+                           ": '12abc' is not a valid integer value.\n");
+    const std::string row =
+        good + ",2026-01-01T00:00:00Z,2026-01-02T00:00:00Z,345600,691200,86400\n";
+    EXPECT_EQ(run.out, kCsvHeader + row + row);
+}
+
+// The table for people: a row per day, a mark where the log does not cover the day, and with
+// several logs a block adding them up.
+TEST_F(SummaryCliTest, WritesATableWithTotalsForSeveralLogs) {
+    const std::string a =
+        WriteFile("a.log", MrtgLog(Utc(2026, 1, 3), Utc(2026, 1, 1), 3600, 1024, 0));
+    const std::string b =
+        WriteFile("b.log", MrtgLog(Utc(2026, 1, 2, 12), Utc(2026, 1, 2), 3600, 0, 512));
+    const RunResult run =
+        Run({"--summary", "--by", "day", "--start", "2026-01-01", "--end", "2026-01-02", a, b});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out,
+              a + "\n" +
+                  "period                        in    out              in + out\n"
+                  "2026-01-01   88473600  84.38 MiB  0 0 B   88473600  84.38 MiB\n"
+                  "2026-01-02   88473600  84.38 MiB  0 0 B   88473600  84.38 MiB\n"
+                  "total       176947200 168.75 MiB  0 0 B  176947200 168.75 MiB\n"
+                  "\n" +
+                  b + "\n" +
+                  "period         in                 out            in + out\n"
+                  "2026-01-01  0 0 B         0       0 B         0       0 B  covered 0.0%\n"
+                  "2026-01-02  0 0 B  22118400 21.09 MiB  22118400 21.09 MiB  covered 50.0%\n"
+                  "total       0 0 B  22118400 21.09 MiB  22118400 21.09 MiB  covered 25.0%\n"
+                  "\n"
+                  "all logs\n"
+                  "period                        in                 out              in + out\n"
+                  "2026-01-01   88473600  84.38 MiB         0       0 B   88473600  84.38 MiB"
+                  "  covered 50.0%\n"
+                  "2026-01-02   88473600  84.38 MiB  22118400 21.09 MiB  110592000 105.47 MiB"
+                  "  covered 75.0%\n"
+                  "overall     176947200 168.75 MiB  22118400 21.09 MiB  199065600 189.84 MiB"
+                  "  covered 62.5%\n"
+                  "\n");
+}
+
+TEST_F(SummaryCliTest, SumsTheTargetsOfAnMrtgConfig) {
+    fs::create_directory(m_dir / "core");
+    WriteFile("core/uplink.log", MrtgLog(Utc(2026, 1, 2), Utc(2026, 1, 1), 300, 1, 1));
+    const std::string config = WriteFile("mrtg.cfg", "WorkDir: " + m_dir.string() +
+                                                         "\n"
+                                                         "Include: targets.inc\n");
+    WriteFile("targets.inc", "Target[Uplink]: 2:public@router\n"
+                             "Directory[uplink]: core\n"
+                             "Title[uplink]: Main\n"
+                             "  uplink\n"
+                             "Target[gone]: 3:public@router\n");
+    const RunResult csv = Run({"--summary", "--format", "csv", "--config", config});
+    EXPECT_EQ(csv.status, 1);
+    EXPECT_EQ(csv.err, "rodozez-sum: " + (m_dir / "gone.log").string() + ": File not found.\n");
+    EXPECT_EQ(csv.out,
+              kCsvHeader + "uplink,2026-01-01T00:00:00Z,2026-01-02T00:00:00Z,86400,86400,86400\n");
+    const RunResult text = Run({"--summary", "--config", config});
+    EXPECT_THAT(text.out, StartsWith("Main uplink\nperiod"));
+
+    const std::string rrd =
+        WriteFile("rrd.cfg", "WorkDir: /w\nLogFormat: rrdtool\nTarget[a]: 1:c@h\n");
+    const RunResult rrdRun = Run({"--summary", "--config", rrd});
+    EXPECT_EQ(rrdRun.status, 1);
+    EXPECT_EQ(rrdRun.out, "");
+    EXPECT_EQ(rrdRun.err, "rodozez-sum: " + rrd +
+                              ": LogFormat is rrdtool: MRTG keeps its data in .rrd files, not in "
+                              "logs to sum.\n");
+    const RunResult none = Run({"--summary", "--config", (m_dir / "none.cfg").string()});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.err, "rodozez-sum: " + (m_dir / "none.cfg").string() + ": File not found.\n");
+}
+
+TEST_F(SummaryCliTest, UsageErrorsExitWithTwo) {
+    const std::string log =
+        WriteFile("u.log", MrtgLog(Utc(2026, 1, 2), Utc(2026, 1, 1), 300, 1, 1));
+    struct Case {
+        std::vector<std::string> args;
+        std::string firstLine;
+    };
+    const Case cases[] = {
+        {{"--tz", "Mars/Olympus", log}, "invalid --tz: unknown time zone 'Mars/Olympus'"},
+        {{"--start", "2026-01-01T10:00:00.000", log},
+         "invalid --start '2026-01-01T10:00:00.000': the summary counts whole seconds, without "
+         "milliseconds"},
+        {{"--end", "2026-02-30", log},
+         "invalid --end '2026-02-30': day 30 is not from 01 to 28 in 2026-02"},
+        {{"--by", "week", log}, "invalid --by 'week': expected day or month"},
+        {{"--format", "xml", log}, "invalid --format 'xml': expected text, csv or json"},
+        {{"--by", "day", "--by", "month", log}, "--by is given more than once"},
+        {{"--start", "2026-01-02", "--end", "2026-01-01", log}, "--end is not later than --start"},
+        {{}, "no LOGFILE given"},
+        {{"--config", "mrtg.cfg", log}, "LOGFILE and --config cannot be given together"},
+        {{"--frobnicate", log}, "Unknown option 'frobnicate'."},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"--summary"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        SCOPED_TRACE(c.firstLine);
+        const RunResult run = Run(args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_THAT(run.err, StartsWith("rodozez-sum: " + c.firstLine +
+                                        "\nUsage: rodozez-sum "
+                                        "--summary "));
+    }
+}
+
+// Without --summary the report's command line is as it was: its options only.
+TEST_F(SummaryCliTest, TheReportKeepsItsOptionsAndHelpDescribesBoth) {
+    const std::string log =
+        WriteFile("r.log", MrtgLog(Utc(2026, 1, 2), Utc(2026, 1, 1), 300, 1, 1));
+    const RunResult report = Run({"--by", "day", log});
+    EXPECT_EQ(report.status, 2);
+    EXPECT_THAT(report.err, StartsWith("rodozez-sum: Unknown option 'by'.\n"));
+    EXPECT_THAT(Run({"--", "--summary"}).err, HasSubstr("File not found."));
+
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--help"}, std::vector<std::string>{"--summary", "--help"}}) {
+        const RunResult help = Run(args);
+        EXPECT_EQ(help.status, 0);
+        EXPECT_THAT(help.out, HasSubstr("rodozez-sum --summary --by day --tz Europe/Berlin "
+                                        "--start 2026-11-01 --end 2026-11-30 router_2.log"));
+    }
+    EXPECT_THAT(Run({"--summary", "--help"}).out, HasSubstr("--tz <ZONE>"));
+}
+
+} // namespace
