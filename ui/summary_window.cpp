@@ -357,7 +357,9 @@ void TSummaryWindow::WriteCsv(const QString& path) {
         const std::string name = log.path.toStdString();
         logs.push_back({name, name, log.rows});
     }
-    const std::string csv = FormatSummaryCsv(logs, ZoneInstantText(m_shown->request.zone));
+    const ZoneInstantText instants(m_shown->request.zone);
+    const std::string csv = FormatSummaryCsv(
+        logs, [&instants](std::int64_t second, std::string& out) { instants.Append(second, out); });
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) ||
         file.write(csv.data(), static_cast<qint64>(csv.size())) !=
