@@ -1,12 +1,15 @@
 // 183 real-size MRTG logs opened in the summary window: the time from OpenLogs to the table and
 // the chart painted with the results, and the longest the window's thread was kept from its
-// events meanwhile (the sums run on a worker thread, so the window should go on painting).
+// events meanwhile (the sums run on a worker thread, so the window should go on painting). The
+// window's thread sleeps in its event loop while it waits, as in the program.
 // Run on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise.
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTableView>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -60,20 +63,27 @@ const QStringList& Logs() {
     return paths;
 }
 
-// Handles events until the window has its results, then paints it; returns the longest that one
-// round of event handling took.
+// Runs the event loop until the window has its results, then paints it; returns the longest
+// that a 10 ms timer was kept waiting meanwhile, which is how long the window could not paint.
 double WaitAndPaint(rodozez::TSummaryWindow& window) {
     double longest = 0;
-    QElapsedTimer round;
-    do {
-        round.start();
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        longest = std::max(longest, static_cast<double>(round.nsecsElapsed()) / 1e6);
-    } while (window.IsComputing());
-    round.start();
+    QEventLoop loop;
+    QObject::connect(&window, &rodozez::TSummaryWindow::ResultsShown, &loop, &QEventLoop::quit);
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    QElapsedTimer sinceTick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longest = std::max(longest, static_cast<double>(sinceTick.nsecsElapsed()) / 1e6 - 10);
+        sinceTick.start();
+    });
+    sinceTick.start();
+    tick.start(10);
+    if (window.IsComputing())
+        loop.exec();
+    QElapsedTimer paint;
+    paint.start();
     window.repaint(); // the chart and the table's rows in view, at once
-    longest = std::max(longest, static_cast<double>(round.nsecsElapsed()) / 1e6);
-    return longest;
+    return std::max(longest, static_cast<double>(paint.nsecsElapsed()) / 1e6);
 }
 
 // What Log > Summary does once the file dialog is answered: the days the logs cover, then the
@@ -95,7 +105,7 @@ void BM_OpenLogsInSummaryWindow(benchmark::State& state) {
         window.reset();
         state.ResumeTiming();
     }
-    state.counters["longest_event_round_ms"] = longest;
+    state.counters["longest_wait_ms"] = longest;
 }
 BENCHMARK(BM_OpenLogsInSummaryWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -116,7 +126,7 @@ void BM_WholeLogsByDay(benchmark::State& state) {
         longest = std::max(longest, WaitAndPaint(*window));
     }
     state.counters["rows"] = window->Grid->model()->rowCount();
-    state.counters["longest_event_round_ms"] = longest;
+    state.counters["longest_wait_ms"] = longest;
 }
 BENCHMARK(BM_WholeLogsByDay)->Unit(benchmark::kMillisecond)->UseRealTime();
 

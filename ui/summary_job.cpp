@@ -2,12 +2,15 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QThread>
 
 #include <algorithm>
 #include <exception>
 #include <limits>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "errors.h"
 #include "zone_calendar.h"
@@ -15,6 +18,9 @@
 namespace rodozez {
 
 namespace {
+
+// Threads that read logs at once: beyond a few, the disk and the memory bus decide.
+constexpr int kMaxThreads = 4;
 
 std::unique_ptr<PeriodCalendar> MakeCalendar(SummaryBy by, const QTimeZone& zone) {
     switch (by) {
@@ -33,23 +39,41 @@ std::unique_ptr<PeriodCalendar> MakeCalendar(SummaryBy by, const QTimeZone& zone
 SummaryOutcome SummarizeLogs(const SummaryRequest& request, const std::atomic<bool>& cancelled) {
     SummaryOutcome outcome;
     outcome.request = request;
-    outcome.logs.reserve(static_cast<std::size_t>(request.paths.size()));
-    // One calendar for all the logs: it keeps what it has worked out about each period.
-    const std::unique_ptr<PeriodCalendar> calendar = MakeCalendar(request.by, request.zone);
-    for (const QString& path : request.paths) {
-        if (cancelled.load(std::memory_order_relaxed))
-            break;
-        LogOutcome& log = outcome.logs.emplace_back();
-        log.path = path;
-        const QByteArray utf8 = path.toUtf8();
-        try {
-            log.rows =
-                SummarizeLog(std::string(utf8.constData(), static_cast<std::size_t>(utf8.size())),
-                             request.range, *calendar);
-        } catch (const std::exception& error) {
-            // One log's failure is that log's message; the others are still summed.
-            log.error = QString::fromStdString(WithFullStop(error.what()));
+    const std::size_t count = static_cast<std::size_t>(request.paths.size());
+    outcome.logs.resize(count);
+    std::vector<char> done(count, 0); // written by the thread that summed the log
+    std::atomic<std::size_t> next{0};
+    // Each thread takes the next log not yet taken, with a calendar of its own: a calendar
+    // keeps what it has worked out about each period and is not for two threads at once.
+    const auto work = [&] {
+        const std::unique_ptr<PeriodCalendar> calendar = MakeCalendar(request.by, request.zone);
+        for (std::size_t i; !cancelled.load(std::memory_order_relaxed) && (i = next++) < count;) {
+            LogOutcome& log = outcome.logs[i];
+            log.path = request.paths[static_cast<qsizetype>(i)];
+            const QByteArray utf8 = log.path.toUtf8();
+            try {
+                log.rows = SummarizeLog(
+                    std::string(utf8.constData(), static_cast<std::size_t>(utf8.size())),
+                    request.range, *calendar);
+            } catch (const std::exception& error) {
+                // One log's failure is that log's message; the others are still summed.
+                log.error = QString::fromStdString(WithFullStop(error.what()));
+            }
+            done[i] = 1;
         }
+    };
+    const std::size_t threads = std::min<std::size_t>(
+        count, static_cast<std::size_t>(std::clamp(QThread::idealThreadCount(), 1, kMaxThreads)));
+    std::vector<std::thread> helpers;
+    for (std::size_t t = 1; t < threads; ++t)
+        helpers.emplace_back(work);
+    work();
+    for (std::thread& helper : helpers)
+        helper.join();
+    if (cancelled.load()) {
+        // Cut to the logs summed before the cancel, which nobody will look at anyway.
+        const auto firstNotDone = std::find(done.begin(), done.end(), 0) - done.begin();
+        outcome.logs.resize(static_cast<std::size_t>(firstNotDone));
     }
     return outcome;
 }

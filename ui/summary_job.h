@@ -36,9 +36,10 @@ struct SummaryOutcome {
     std::vector<LogOutcome> logs; // in the order of request.paths
 };
 
-// Sums every log of `request` with the core's SummarizeLog, one after the other; the error that
-// ends one log's summary is kept as its message and the others go on. Stops early, leaving the
-// rest unsummed, once `cancelled` is set. Never throws for a log's sake.
+// Sums every log of `request` with the core's SummarizeLog, on as many threads as there are
+// cores (up to four, this one among them); the error that ends one log's summary is kept as its
+// message and the others go on. Once `cancelled` is set, stops early and returns only the logs
+// summed before the first one left out. Never throws for a log's sake.
 SummaryOutcome SummarizeLogs(const SummaryRequest& request, const std::atomic<bool>& cancelled);
 
 // The days that the logs' entries cover in `zone`, from the outcome of a whole-range summary

@@ -315,6 +315,7 @@ void TSummaryWindow::Show(std::shared_ptr<const SummaryOutcome> outcome) {
     else
         StatusLabel->clear();
     SaveButton->setEnabled(true);
+    emit ResultsShown();
 }
 
 QString TSummaryWindow::SelectedRowsText() const {

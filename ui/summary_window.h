@@ -74,6 +74,10 @@ public:
     SummaryModel* Model;
     SummarySortModel* SortModel;
 
+signals:
+    // New results are in the table and the chart (they paint at the next event round).
+    void ResultsShown();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
