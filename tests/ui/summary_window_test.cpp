@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QProcess>
@@ -275,6 +276,11 @@ void SummaryWindowTest::opensSeveralLogsOverTheDaysTheyCover() {
     QVERIFY(!window->Grid->isColumnHidden(SummaryModel::LogColumn));
     QVERIFY(window->ErrorList->isHidden());
     QVERIFY(window->SaveButton->isEnabled());
+
+    // To before From: nothing to sum, and the window says why.
+    Choose(QDate(2026, 3, 2), QDate(2026, 3, 1), QStringLiteral("UTC"), SummaryBy::Day);
+    QCOMPARE(model->rowCount(), 0);
+    QCOMPARE(window->StatusLabel->text(), QStringLiteral("The range is empty: To is before From."));
 }
 
 void SummaryWindowTest::rangeStartsNoEarlierThanTheLogs() {
