@@ -107,7 +107,8 @@ SummaryRequest ReadSummaryCommandLine(const QStringList& arguments) {
     const QCommandLineOption formatOption("format", "text (the default), csv or json.",
                                           "text|csv|json");
     const QCommandLineOption startOption("start", "Sum from WHEN on.", "WHEN");
-    const QCommandLineOption endOption("end", "Sum up to WHEN, not included.", "WHEN");
+    const QCommandLineOption endOption(
+        "end", "Sum up to WHEN, not included; a date alone: to the end of that day.", "WHEN");
     const QCommandLineOption configOption("config", "Sum the logs of this MRTG configuration.",
                                           "MRTG.CFG");
     for (const auto* option : {&summaryOption, &byOption, &tzOption, &formatOption, &startOption,
@@ -296,9 +297,11 @@ QString SummaryHelpText() {
            "YYYY-MM-DD or YYYY-MM-DDTHH:MM[:SS] in the --tz zone; a date alone in --end means up "
            "to the next midnight; a side left out is open. --tz is UTC (the default), local, or "
            "an IANA name such as Europe/Berlin; days follow its clock changes. --by gives one row "
-           "per log and day or month, else one row per log. --format csv writes "
-           "log,start,end,in_bytes,out_bytes,covered_seconds; json the same keys. --config sums "
-           "the logs of an MRTG configuration's targets.\n\n"
+           "per log and day or month, else one row per log. The table (--format text) gives in, "
+           "out and in + out in bytes and 1024-based units, marks a row its log does not wholly "
+           "cover with the covered share, and with several logs adds them up. --format csv "
+           "writes log,start,end,in_bytes,out_bytes,covered_seconds; json the same keys. "
+           "--config sums the logs of an MRTG configuration's targets.\n\n"
            "November 2026 by day in Berlin:\n"
            "  rodozez-sum --summary --by day --tz Europe/Berlin --start 2026-11-01 "
            "--end 2026-11-30 router_2.log\n\n"

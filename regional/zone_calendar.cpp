@@ -2,6 +2,9 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QFileInfo>
+#include <QString>
+#include <QStringList>
 
 #include <algorithm>
 #include <limits>
@@ -26,9 +29,45 @@ std::int64_t FloorDivide(std::int64_t value, std::int64_t by) noexcept {
     return value % by < 0 ? quotient - 1 : quotient;
 }
 
+// `value` modulo `by` (positive), from 0 to by - 1; unlike value - quotient * by, it cannot
+// overflow at the far ends of the 64-bit range.
+std::int64_t FloorModulo(std::int64_t value, std::int64_t by) noexcept {
+    const std::int64_t remainder = value % by;
+    return remainder < 0 ? remainder + by : remainder;
+}
+
 // The offset from UTC in force at `second`, which must lie within QDateTime's range.
 int OffsetAt(const QTimeZone& zone, std::int64_t second) {
     return zone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(second, QTimeZone::utc()));
+}
+
+// Whether the system's zone data has a zone file named `name`. Qt lists only the zones of the
+// data's main table, leaving out valid names such as "Etc/UTC" or "US/Eastern", yet takes any
+// other word for a rule of its own ("Nowhere" would be UTC), so the files decide. Qt's own places
+// for them, TZDIR first; where there are none (Windows), only Qt's list counts.
+bool InZoneData(std::string_view name) {
+    const bool plain = std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+               c == '/' || c == '_' || c == '-' || c == '+';
+    });
+    if (name.empty() || !plain || name.front() == '/')
+        return false; // no climbing out of the folder: dots are not allowed at all
+    const QString file = QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
+    QStringList folders{"/usr/share/zoneinfo", "/usr/lib/zoneinfo", "/usr/share/lib/zoneinfo"};
+    if (const QString tzdir = qEnvironmentVariable("TZDIR"); !tzdir.isEmpty())
+        folders.prepend(tzdir);
+    return std::any_of(folders.begin(), folders.end(), [&file](const QString& folder) {
+        return QFileInfo(folder + '/' + file).isFile();
+    });
+}
+
+// UTC under any of its names: the machine's own zone is often "Etc/UTC".
+bool IsUtc(const QTimeZone& zone) {
+    static constexpr const char* kNames[] = {"UTC",      "Etc/UTC", "Etc/UCT",   "Etc/Universal",
+                                             "Etc/Zulu", "UCT",     "Universal", "Zulu"};
+    const QByteArray id = zone.id();
+    return std::any_of(std::begin(kNames), std::end(kNames),
+                       [&id](const char* name) { return id == name; });
 }
 
 void AppendDigits(std::string& text, std::int64_t value, int width) {
@@ -46,9 +85,7 @@ QTimeZone FindZone(std::string_view name) {
     if (name == "local")
         return QTimeZone::systemTimeZone();
     const QByteArray id(name.data(), static_cast<qsizetype>(name.size()));
-    // An empty or odd name would otherwise reach the zone data as a file name.
-    if (!name.empty() && name.find("..") == std::string_view::npos &&
-        QTimeZone::isTimeZoneIdAvailable(id)) {
+    if (QTimeZone::isTimeZoneIdAvailable(id) || InZoneData(name)) {
         QTimeZone zone(id);
         if (zone.isValid())
             return zone;
@@ -143,8 +180,8 @@ std::int64_t ZoneCalendar::ComputeNextPeriodStart(std::int64_t periodStart) cons
 }
 
 ZoneInstantText::ZoneInstantText(QTimeZone zone)
-    : m_zone(std::move(zone)), m_utc(m_zone == QTimeZone::utc()),
-      m_first(DayStartSeconds(kFirstDate, m_zone)), m_last(DayStartSeconds(kEndDate, m_zone)) {}
+    : m_zone(std::move(zone)), m_utc(IsUtc(m_zone)), m_first(DayStartSeconds(kFirstDate, m_zone)),
+      m_last(DayStartSeconds(kEndDate, m_zone)) {}
 
 void ZoneInstantText::Append(std::int64_t second, std::string& out) const {
     auto known = m_known.find(second);
@@ -170,7 +207,7 @@ std::string ZoneInstantText::operator()(std::int64_t second) const {
 std::string IsoInstantText(std::int64_t second, int offsetSeconds, bool utc) {
     // Split first, so adding the offset cannot overflow at the far ends of the seconds.
     std::int64_t day = FloorDivide(second, kSecondsPerDay);
-    std::int64_t clock = second - day * kSecondsPerDay + offsetSeconds; // about -2 to 3 days
+    std::int64_t clock = FloorModulo(second, kSecondsPerDay) + offsetSeconds; // -1 to 2 days
     const std::int64_t carry = FloorDivide(clock, kSecondsPerDay);
     day += carry;
     clock -= carry * kSecondsPerDay; // 0 to 86399

@@ -70,7 +70,8 @@ private:
 };
 
 // Writes instants as ISO 8601 texts in a zone, with the offset in force at that instant:
-// "2026-03-29T00:00:00+01:00", and "Z" in place of the offset when the zone is UTC. Texts are
+// "2026-03-29T00:00:00+01:00", and "Z" in place of the offset when the zone is UTC (by any of
+// its names, such as "Etc/UTC"). Texts are
 // kept, as the same period edges are written for every log. Not for two threads at once.
 class ZoneInstantText {
 public:

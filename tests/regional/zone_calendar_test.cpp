@@ -27,11 +27,14 @@ TEST(FindZone, KnowsUtcLocalAndIanaNames) {
     EXPECT_EQ(FindZone("local"), QTimeZone::systemTimeZone());
     EXPECT_EQ(FindZone("Europe/Berlin").id(), "Europe/Berlin");
     EXPECT_EQ(FindZone("America/Santiago").id(), "America/Santiago");
+    EXPECT_EQ(FindZone("Etc/UTC").id(), "Etc/UTC"); // valid, though Qt does not list it
+    EXPECT_EQ(FindZone("Etc/GMT+5").offsetFromUtc(QDateTime::fromSecsSinceEpoch(0)), -5 * 3600);
 }
 
 TEST(FindZone, RefusesUnknownNamesWithTheNameInTheMessage) {
     for (std::string_view name :
-         {"", "Mars/Olympus", "europe/berlin", "Local", "utc ", "../../etc/passwd"}) {
+         {"", "Mars/Olympus", "Nowhere", "europe/berlin", "Local", "utc ", "Europe/Berlin/",
+          "../../etc/passwd", "/etc/localtime", "Europe/../Europe/Berlin"}) {
         SCOPED_TRACE(name);
         EXPECT_THAT([&] { (void)FindZone(name); },
                     testing::ThrowsMessage<ZoneError>(
@@ -177,6 +180,9 @@ TEST(ZoneInstantText, TakesTheOffsetInForceAtTheInstant) {
     EXPECT_EQ(berlin(Utc(2026, 10, 25, 1, 30)), "2026-10-25T02:30:00+01:00");
     EXPECT_EQ(ZoneInstantText(QTimeZone::utc())(Utc(2026, 3, 29)), "2026-03-29T00:00:00Z");
     EXPECT_EQ(ZoneInstantText(FindZone("UTC"))(kMin), "-292277022657-01-27T08:29:52Z");
+    EXPECT_EQ(ZoneInstantText(FindZone("Etc/UTC"))(0), "1970-01-01T00:00:00Z");
+    // Always at +00:00 since 1912, but not UTC.
+    EXPECT_EQ(ZoneInstantText(FindZone("Africa/Abidjan"))(0), "1970-01-01T00:00:00+00:00");
 }
 
 } // namespace
