@@ -1,11 +1,14 @@
 // A 100,000-entry run into the main window's memo, against the same run into a plain list of
-// strings. Run on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise; the log's path
-// is printed so that rodozez-sum can be timed on the same file.
+// strings; and 100,000 and 1,000,000 report lines appended straight into a shown memo, with the
+// memory they take. Run on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise; the
+// log's path is printed so that rodozez-sum can be timed on the same file.
 #include <QApplication>
+#include <QFontDatabase>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -17,6 +20,8 @@
 #include "load_first_last_date.h"
 #include "log_summation.h"
 #include "main_window.h"
+#include "memo.h"
+#include "resident_memory.h"
 
 namespace {
 
@@ -82,6 +87,95 @@ void BM_RunIntoList(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RunIntoList)->Unit(benchmark::kMillisecond);
+
+// Entry lines as a run writes them (about 85 bytes each): a thousand different ones, taken in
+// turn, so that the benchmark's own memory stays small beside the memo's.
+std::vector<std::string> EntryLines() {
+    std::vector<std::string> lines;
+    char line[160];
+    std::int64_t time = 1700000000;
+    for (int i = 0; i < 1000; ++i, time -= 300) {
+        const int length = std::snprintf(
+            line, sizeof line, "[%10lld, %9d, %9d]->14/11/23 10:%02d:20 pm IN: %9d, OUT: %9d",
+            static_cast<long long>(time), 1000 + 7919 * i, 2000 + 104729 * i, i % 60,
+            300000 + 7919 * i, 600000 + 104729 * i);
+        lines.emplace_back(line, static_cast<std::size_t>(length));
+    }
+    return lines;
+}
+
+QByteArrayView View(const std::string& line) {
+    return {line.data(), static_cast<qsizetype>(line.size())};
+}
+
+// What the window's memo does with a run's report: each line appended as it comes, laid out and
+// brought into view once at the end with the closing block, then painted. The counters give the
+// time per line and, from the first run, the growth of the resident memory per line (its peak
+// during the run, and what stays) beside the lines' own bytes, a line break included.
+void BM_AppendIntoMemo(benchmark::State& state) {
+    const auto count = static_cast<int>(state.range(0));
+    const std::vector<std::string> entries = EntryLines();
+    const std::string rule(83, '=');
+    const std::string closing[] = {"Pharsing complette",
+                                   "RESULT:",
+                                   rule,
+                                   "Incoming  : 1180200 (1152.5391KB, 1.13MB, 0.0GB)",
+                                   "Outcoming : 530100 (517.6758KB, 0.51MB, 0.0GB)",
+                                   rule,
+                                   "File closed",
+                                   "Done",
+                                   ""};
+    double bytes = 0;
+    for (int i = 0; i < count; ++i)
+        bytes += static_cast<double>(entries[static_cast<std::size_t>(i) % entries.size()].size());
+    for (const std::string& line : closing)
+        bytes += static_cast<double>(line.size());
+    const double lines = count + static_cast<double>(std::size(closing));
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPixelSize(11);
+    // Memory is measured in the process's first run only: a later one reuses the heap that the
+    // earlier ones left. Run each size in a process of its own for its figures.
+    static int measuredCount = -1;
+    static double residentPerLine = -1;
+    static double peakPerLine = -1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto memo = std::make_unique<rodozez::TMemo>();
+        memo->setFont(font);
+        memo->resize(678, 319);
+        memo->setPlainText(QStringLiteral("Rodozez. Ver 1.0\nIm ready to pharse.\n\n"));
+        memo->show();
+        QCoreApplication::processEvents();
+        const std::int64_t residentBefore = rodozez::ResidentBytes();
+        const std::int64_t peakBefore = rodozez::PeakResidentBytes();
+        state.ResumeTiming();
+        for (int i = 0; i < count; ++i)
+            memo->appendUtf8Line(View(entries[static_cast<std::size_t>(i) % entries.size()]));
+        for (const std::string& line : closing)
+            memo->appendUtf8Line(View(line));
+        memo->endAppend();
+        memo->viewport()->repaint();
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        if (measuredCount < 0 && residentBefore >= 0) {
+            measuredCount = count;
+            residentPerLine =
+                static_cast<double>(rodozez::ResidentBytes() - residentBefore) / lines;
+            peakPerLine = static_cast<double>(rodozez::PeakResidentBytes() - peakBefore) / lines;
+        }
+        memo.reset();
+        state.ResumeTiming();
+    }
+    state.counters["lines"] = lines;
+    state.counters["line_bytes"] = (bytes + lines) / lines;
+    if (measuredCount == count) {
+        state.counters["resident_per_line"] = residentPerLine;
+        state.counters["peak_per_line"] = peakPerLine;
+    }
+    state.counters["time_per_line"] = benchmark::Counter(
+        lines, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_AppendIntoMemo)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,19 +1,80 @@
 #pragma once
-// The report log's view: a read-only, word-wrapping text box that keeps its text as one string
-// with the starts of its lines, and lays out and paints only the rows in view. A run appends
-// tens of thousands of lines at once; a text document would build a block for each of them.
+// The report log's view: a read-only, word-wrapping text box that keeps its text as UTF-8 with
+// the starts of its lines, and lays out and paints only the rows in view. A run appends up to a
+// million lines at once; a text document would keep them in UTF-16 and build a block for each.
+//
+// Every row in view is laid out, drawn, hit-tested and selected through one QTextLayout of its
+// own text, so the pieces agree to the fraction of a pixel whatever the font and scale factor.
+// Only the choice of where rows break is made without it: by counting characters when the font
+// is shown to advance evenly over printable ASCII and the line holds nothing else, and by
+// measuring the line's characters otherwise.
 
 #include <QAbstractScrollArea>
 #include <QByteArrayView>
 #include <QString>
 #include <QStringView>
+#include <QtGlobal>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <type_traits>
 #include <vector>
 
 class QMenu;
+class QTextLayout;
 
 namespace rodozez {
+
+// An array of plain values that grows with realloc: the C library moves a large block by
+// remapping its pages, so the array never holds its old copy beside the new one while it grows
+// (QByteArray and std::vector do, which costs a run's report half its size again at the peak).
+template <typename T> class TGrowingArray {
+    static_assert(std::is_trivially_copyable_v<T>);
+
+public:
+    TGrowingArray() = default;
+    TGrowingArray(const TGrowingArray&) = delete;
+    TGrowingArray& operator=(const TGrowingArray&) = delete;
+    ~TGrowingArray() { std::free(m_data); }
+
+    qsizetype size() const noexcept { return m_size; }
+    bool isEmpty() const noexcept { return m_size == 0; }
+    const T* constData() const noexcept { return m_data; }
+    const T* begin() const noexcept { return m_data; }
+    const T* end() const noexcept { return m_data + m_size; }
+    T operator[](qsizetype i) const noexcept { return m_data[i]; }
+    T& back() noexcept { return m_data[m_size - 1]; }
+    void clear() noexcept { m_size = 0; }
+    // Throws std::bad_alloc when memory runs out; the array is then as it was.
+    void append(const T* values, qsizetype count) {
+        if (count <= 0)
+            return;
+        if (m_size + count > m_capacity)
+            Grow(m_size + count);
+        std::memcpy(m_data + m_size, values, static_cast<std::size_t>(count) * sizeof(T));
+        m_size += count;
+    }
+    void push_back(T value) { append(&value, 1); }
+
+private:
+    void Grow(qsizetype needed) {
+        qsizetype capacity = std::max<qsizetype>(m_capacity, 64);
+        while (capacity < needed)
+            capacity *= 2;
+        void* data = std::realloc(m_data, static_cast<std::size_t>(capacity) * sizeof(T));
+        if (data == nullptr)
+            throw std::bad_alloc();
+        m_data = static_cast<T*>(data);
+        m_capacity = capacity;
+    }
+
+    T* m_data = nullptr;
+    qsizetype m_size = 0;
+    qsizetype m_capacity = 0;
+};
 
 // The rows of one line (without its line break) wrapped at `columns` characters, as the offsets
 // where each row starts; the first is 0 and there is at least one row, even for an empty line.
@@ -22,6 +83,9 @@ namespace rodozez {
 std::vector<qsizetype> WrapRows(QStringView line, int columns);
 // The number of rows WrapRows gives, without keeping them.
 int CountRows(QStringView line, int columns);
+// Whether every byte is printable ASCII (0x20 to 0x7E): one UTF-16 unit and, in a fixed-pitch
+// font, one column each.
+bool IsPrintableAscii(QByteArrayView bytes);
 
 class TMemo : public QAbstractScrollArea {
     Q_OBJECT
@@ -35,21 +99,34 @@ public:
     // the selection goes, and the end comes into view. Costs amortised O(text's length), plus
     // the rows of the last line if `text` continues it.
     void appendText(QStringView text);
-    // The same for UTF-8 text, decoded straight into the memo's own text (a run's report is
-    // megabytes); an invalid sequence shows as the replacement character.
+    // The same for UTF-8 text, kept as it comes (a run's report is megabytes); an invalid
+    // sequence shows as the replacement character.
     void appendUtf8(QByteArrayView text);
-    // Adds one line, decoded from UTF-8, and a line break at the very end, and nothing more:
-    // a run's tens of thousands of lines are laid out, and the end brought into view, once, by
-    // the endAppend() that must follow them before control returns to the event loop.
+    // Adds one line, UTF-8, and a line break at the very end, and nothing more: a run's tens of
+    // thousands of lines are laid out, and the end brought into view, once, by the endAppend()
+    // that must follow them before control returns to the event loop. A line of printable ASCII
+    // costs a copy of its bytes and about 8 bytes of index.
     void appendUtf8Line(QByteArrayView line);
     void endAppend();
-    // The whole text, lines separated by '\n'.
-    const QString& toPlainText() const noexcept { return m_text; }
+
+    // Positions below are offsets in the text as a QString (UTF-16 code units), '\n' between
+    // lines, as QPlainTextEdit and the accessibility interfaces count them.
+
+    // The whole text, lines separated by '\n'; built on each call.
+    QString toPlainText() const;
+    // The text's length; the same as toPlainText().size(), without building it.
+    qsizetype textLength() const noexcept { return m_utf16Size; }
+    // The text from `from` to `to`, clamped to the text.
+    QString textRange(qsizetype from, qsizetype to) const;
     // The caret's offset in the text; the end after every append (after endAppend() for lines
-    // added by appendUtf8Line); mouse selection moves it.
-    qsizetype caretPosition() const noexcept { return m_caret; }
+    // added by appendUtf8Line); mouse selection and the selecting keys move it.
+    qsizetype caretPosition() const;
+    // Where the selection started; the caret when nothing is selected.
+    qsizetype anchorPosition() const;
+    // Selects from `anchor` to `caret` (clamped; equal for none) and brings the caret into view.
+    void setSelection(qsizetype anchor, qsizetype caret);
     // The lines of the text; a text that ends with a line break ends with an empty line.
-    qsizetype lineCount() const;
+    qsizetype lineCount() const noexcept { return static_cast<qsizetype>(m_lineStarts.size()); }
 
     // The selected text, '\n' between lines; empty when nothing is selected.
     QString selectedText() const;
@@ -59,13 +136,20 @@ public:
     // The menu of the right mouse button (Copy, Select All); the caller owns it.
     QMenu* createStandardContextMenu(QWidget* parent = nullptr);
 
-    // The characters that fit in a row at the view's width.
+    // The characters of a fixed-pitch font that fit in a row at the view's width.
     int columns() const;
     // All visual rows of the text at the view's width, and the first one in view.
     std::int64_t rowCount() const;
     std::int64_t firstVisibleRow() const noexcept { return m_topRow; }
     // The rows that fit wholly in the view (at least one).
     int visibleRows() const;
+    // The box of the character at `position` in the viewport's coordinates (a narrow box at a
+    // line's end); an empty rectangle when its row is not in view.
+    QRectF characterRect(qsizetype position) const;
+    // The position of the gap nearest to `point`, in the viewport's coordinates.
+    qsizetype positionAt(QPointF point) const;
+    // Scrolls the least that brings the row of `position` into view.
+    void ensureVisible(qsizetype position);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -78,40 +162,87 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    // Offsets in m_bytes.
     struct RowSpan {
-        qsizetype start; // offset in the text
-        qsizetype end;   // not counting the line break
+        qsizetype start;
+        qsizetype end; // not counting the line break
     };
 
-    void AppendDecoded(QByteArrayView text);
+    // Text without line breaks, valid UTF-8, added to the last line.
+    void AppendToLastLine(QByteArrayView piece, bool plain);
+    void AppendLineBreak();
+    // Any UTF-8: split at its line breaks, invalid sequences replaced.
+    void AppendAnyUtf8(QByteArrayView text);
+    // Lines are numbered from 0; a line's text does not include its break.
     qsizetype LineEnd(qsizetype line) const noexcept;
-    QStringView LineText(qsizetype line) const;
-    // Adds the line breaks' positions and the row counts of the text added since the last
-    // call: the last line known may have grown, and new lines follow it.
-    void IndexNewText() const;
-    // Indexes new text, and lays the whole text out again if the width or font changed.
+    QByteArrayView LineBytes(qsizetype line) const;
+    qsizetype LineOf(qsizetype byte) const;
+    // The offsets in the line's bytes where its rows start; the first is 0.
+    std::vector<qsizetype> RowStarts(qsizetype line) const;
+    int CountLineRows(qsizetype line) const;
+    // Counts the rows of the lines not yet counted, after counting all again if the width or
+    // the font changed.
     void EnsureLayout() const;
-    void RelayOut() const;
+    void UpdateFontMetrics();
     RowSpan Row(std::int64_t row) const;
-    qsizetype PositionAt(QPoint point) const;
+    std::int64_t RowOf(qsizetype byte) const;
+    // The row's text laid out in one line at (0, 0); the view draws it at RowOrigin().
+    void LayOutRow(QTextLayout& layout, RowSpan span) const;
+    QPointF RowOrigin(std::int64_t row) const;
+    qsizetype ByteAt(QPointF point) const;
+    qreal CaretX() const;
+    qsizetype ByteOfUtf16(qsizetype position) const;
+    qsizetype Utf16OfByte(qsizetype byte) const;
+    qsizetype PreviousCharacter(qsizetype byte) const;
+    qsizetype NextCharacter(qsizetype byte) const;
     void ScrollTo(std::int64_t row);
     void ScrollToEnd();
     void MoveCaretToEnd();
+    // Moves the caret to `byte`; the selection grows with it when `select` holds, else goes.
+    void MoveCaret(qsizetype byte, bool select);
+    bool MoveCaretByKey(QKeyEvent* event);
+    void NotifySelection() const;
+    int TextWidth() const;
+    QByteArrayView Bytes() const noexcept { return {m_bytes.constData(), m_bytes.size()}; }
 
-    int CharWidth() const;
-    int RowHeight() const;
+    // A running sum over some of the lines, kept only at the lines that add to it.
+    struct LineSum {
+        qsizetype line;
+        std::int64_t through; // the sum over the lines up to and including this one
+    };
+    // The sum over the lines before `line`.
+    static std::int64_t SumBefore(const std::vector<LineSum>& sums, qsizetype line);
+    qsizetype Utf16Start(qsizetype line) const;
+    std::int64_t RowsBefore(qsizetype line) const;
+    qsizetype LineOfRow(std::int64_t row) const;
 
-    QString m_text;
-    // The layout, a cache of the text's: brought up to date by whatever reads it.
-    mutable qsizetype m_indexedTo = 0; // the text before this offset is in m_lineStarts
-    mutable std::vector<qsizetype> m_lineStarts{0};
-    // m_rowsBefore[i] is the number of rows above line i; one more entry holds the total.
-    mutable std::vector<std::int64_t> m_rowsBefore{0, 1};
+    // The text, UTF-8, and for each line its first byte and whether it holds only printable
+    // ASCII (the rows of which are counted without measuring). Most lines are such, so the
+    // UTF-16 offsets are kept as the bytes that the other lines' UTF-8 takes beyond them.
+    TGrowingArray<char> m_bytes;
+    TGrowingArray<qsizetype> m_lineStarts;
+    std::vector<bool> m_plainLines{true};
+    std::vector<LineSum> m_utf8Excess;
+    qsizetype m_utf16Size = 0;
+    qsizetype m_announced = 0; // the text up to here was announced to assistive technology
+
+    // The font's metrics: the advance of each printable ASCII character when the font gives
+    // them all the same one as QTextLayout places them, and 0 when it does not.
+    qreal m_asciiAdvance = 0;
+    int m_rowHeight = 1;
+    // The layout, a cache of the text's: brought up to date by whatever reads it. The lines
+    // before m_linesCounted have their rows counted; those with more than one row are in
+    // m_extraRows with the rows beyond one.
+    mutable qsizetype m_linesCounted = 0;
+    mutable std::vector<LineSum> m_extraRows;
+    mutable int m_layoutWidth = -1;
     mutable int m_layoutColumns = 1;
     std::int64_t m_topRow = 0;
-    qsizetype m_caret = 0;
+    qsizetype m_caret = 0; // offsets in m_bytes
     qsizetype m_anchor = 0;
     int m_wheelRemainder = 0;
     bool m_followEnd = true; // the end stays in view when the view is resized

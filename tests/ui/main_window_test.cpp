@@ -208,7 +208,8 @@ void MainWindowTest::startsWithTheGreeting() {
 
     // Long lines wrap at the memo's width: the columns fill the width to within a character.
     const int columns = m_form->Memo->columns();
-    QVERIFY2(columns * advance <= view->width() && (columns + 2) * advance > view->width(),
+    const qreal exact = QFontMetricsF(m_form->Memo->font()).horizontalAdvance(u'W');
+    QVERIFY2(columns * exact <= view->width() && (columns + 2) * exact > view->width(),
              qPrintable(QString::number(columns)));
     const std::int64_t rows = m_form->Memo->rowCount();
     m_form->Memo->appendText(QString(columns, u'x') + u'\n' + QString(2 * columns + 1, u'y'));

@@ -1,4 +1,7 @@
-// The report log's view: its text, its word wrap, the end kept in view, selection and copying.
+// The report log's view: its text, its word wrap, the end kept in view, selection and copying,
+// and what assistive technology reads. Every case runs at two sizes of the fixed-pitch font, whose
+// characters advance by fractions of a pixel; ctest runs the program again at scale factors.
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QFontDatabase>
@@ -6,7 +9,9 @@
 #include <QMenu>
 #include <QTest>
 
+#include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -20,6 +25,7 @@ class MemoTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase_data();
     void init();
     void cleanup();
 
@@ -30,25 +36,47 @@ private slots:
     void manyLinesInOneAppend();
     void wrapRows_data();
     void wrapRows();
+    void printableAsciiEveryByteAndPair();
     void rowsFollowTheWidth();
     void endStaysInViewAndKeysScroll();
     void dragSelectsAcrossAWrapAndCopies();
     void selectAllAndCopyTakeTheWholeText();
     void contextMenuCopiesAndSelectsAll();
     void typingChangesNothing();
+    void dragCopiesExactlyTheCharactersUnderIt_data();
+    void dragCopiesExactlyTheCharactersUnderIt();
+    void aClickLeavesTheRowAsItWas();
+    void highlightEndsWhereTheGlyphsEnd();
+    void shiftKeysSelect();
+    void proportionalFontIsMeasured();
+    void accessibleTextHasTheTextAndSelection();
+    void positionsAndRowsAcrossMixedLines();
 
 private:
-    // The middle of the gap before `column` on the visible row `row`.
-    QPoint At(int row, int column) const;
+    // The gap before `column` on the visible row `row`, at the middle of the row's height.
+    QPointF GapAt(int row, int column) const;
+    QPoint At(int row, int column) const { return GapAt(row, column).toPoint(); }
+    qreal Advance() const;
     void Drag(QPoint from, QPoint to);
+    // The viewport as drawn, in device pixels.
+    QImage Grab() const;
 
     std::unique_ptr<TMemo> m_memo;
 };
 
+void MemoTest::initTestCase_data() {
+    // Sizes at which the font advances by fractions of a pixel (6.61 and 7.81 with DejaVu Sans
+    // Mono), so that a whole-pixel layout drifts away from the glyphs.
+    QTest::addColumn<int>("pixelSize");
+    QTest::newRow("fixed 11 px") << 11;
+    QTest::newRow("fixed 13 px") << 13;
+}
+
 void MemoTest::init() {
+    QFETCH_GLOBAL(int, pixelSize);
     m_memo = std::make_unique<TMemo>();
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPixelSize(11);
+    font.setPixelSize(pixelSize);
     m_memo->setFont(font);
     m_memo->resize(300, 200);
     m_memo->show();
@@ -60,11 +88,35 @@ void MemoTest::cleanup() {
     m_memo.reset();
 }
 
-QPoint MemoTest::At(int row, int column) const {
-    const QFontMetrics metrics = m_memo->fontMetrics();
-    constexpr int kMargin = 2;
-    return {kMargin + column * metrics.horizontalAdvance(u'M'),
-            kMargin + row * metrics.lineSpacing() + metrics.lineSpacing() / 2};
+constexpr int kMargin = 2;
+
+qreal MemoTest::Advance() const {
+    return QFontMetricsF(m_memo->font()).horizontalAdvance(u'M');
+}
+
+QPointF MemoTest::GapAt(int row, int column) const {
+    const int rowHeight = m_memo->fontMetrics().lineSpacing();
+    return {kMargin + column * Advance(), kMargin + row * rowHeight + rowHeight / 2.0};
+}
+
+QImage MemoTest::Grab() const {
+    return m_memo->viewport()->grab().toImage();
+}
+
+// The colour at a point given in the widget's own pixels.
+QColor PixelAt(const QImage& image, QPointF point) {
+    const qreal ratio = image.devicePixelRatio();
+    return image.pixelColor(static_cast<int>(point.x() * ratio),
+                            static_cast<int>(point.y() * ratio));
+}
+
+// The device column of the rightmost pixel of the device row `y` that `wanted` accepts, or -1.
+int RightmostPixel(const QImage& image, int y, const std::function<bool(QColor)>& wanted) {
+    for (int x = image.width() - 1; x >= 0; --x) {
+        if (wanted(image.pixelColor(x, y)))
+            return x;
+    }
+    return -1;
 }
 
 void MemoTest::Drag(QPoint from, QPoint to) {
@@ -196,6 +248,35 @@ void MemoTest::wrapRows() {
     QCOMPARE(CountRows(line, columns), static_cast<int>(want.size()));
 }
 
+void MemoTest::printableAsciiEveryByteAndPair() {
+    const auto printable = [](int byte) { return byte >= 0x20 && byte <= 0x7E; };
+    // Every byte at every place of a text that spans words of eight bytes and a tail.
+    for (int byte = 0; byte < 256; ++byte) {
+        for (int at = 0; at < 19; ++at) {
+            QByteArray text(19, 'a');
+            text[at] = static_cast<char>(byte);
+            QVERIFY2(IsPrintableAscii(text) == printable(byte),
+                     qPrintable(QStringLiteral("0x%1 at %2").arg(byte, 0, 16).arg(at)));
+        }
+    }
+    // Every pair of neighbours, within a word and across two.
+    for (int first = 0; first < 256; ++first) {
+        for (int second = 0; second < 256; ++second) {
+            for (int at : {3, 7}) {
+                QByteArray text(16, '~');
+                text[at] = static_cast<char>(first);
+                text[at + 1] = static_cast<char>(second);
+                if (IsPrintableAscii(text) != (printable(first) && printable(second)))
+                    QFAIL(qPrintable(QStringLiteral("0x%1 0x%2 at %3")
+                                         .arg(first, 0, 16)
+                                         .arg(second, 0, 16)
+                                         .arg(at)));
+            }
+        }
+    }
+    QVERIFY(IsPrintableAscii(QByteArrayView()));
+}
+
 void MemoTest::rowsFollowTheWidth() {
     const int columns = m_memo->columns();
     m_memo->setPlainText(QString(columns, u'a') + u'\n' + QString(3 * columns, u'b') + u'\n' +
@@ -265,13 +346,14 @@ void MemoTest::dragSelectsAcrossAWrapAndCopies() {
     Drag(At(0, 5), At(1, 3));
     QCOMPARE(m_memo->selectedText(), first.mid(5, columns - 2));
     // Painted in the highlight colour: the top pixel row of a selected cell, not of the others.
-    const QImage image = m_memo->viewport()->grab().toImage();
+    const QImage image = Grab();
     const QColor highlight = m_memo->palette().color(QPalette::Highlight);
-    const int top = At(0, 0).y() - m_memo->fontMetrics().lineSpacing() / 2;
-    QCOMPARE(image.pixelColor(At(0, 6).x(), top), highlight);
-    QCOMPARE(image.pixelColor(At(1, 2).x(), top + m_memo->fontMetrics().lineSpacing()), highlight);
-    QVERIFY(image.pixelColor(At(0, 4).x(), top) != highlight);
-    QVERIFY(image.pixelColor(At(1, 4).x(), top + m_memo->fontMetrics().lineSpacing()) != highlight);
+    const qreal top = kMargin + 0.5;
+    const int rowHeight = m_memo->fontMetrics().lineSpacing();
+    QCOMPARE(PixelAt(image, {GapAt(0, 6).x(), top}), highlight);
+    QCOMPARE(PixelAt(image, {GapAt(1, 2).x(), top + rowHeight}), highlight);
+    QVERIFY(PixelAt(image, {GapAt(0, 4).x(), top}) != highlight);
+    QVERIFY(PixelAt(image, {GapAt(1, 4).x(), top + rowHeight}) != highlight);
     QTest::keyClick(m_memo.get(), Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(QGuiApplication::clipboard()->text(), first.mid(5, columns - 2));
 
@@ -338,6 +420,291 @@ void MemoTest::typingChangesNothing() {
     QTest::keyClick(m_memo.get(), Qt::Key_X, Qt::ControlModifier);
     QCOMPARE(m_memo->toPlainText(), text);
     QCOMPARE(m_memo->caretPosition(), text.size());
+}
+
+void MemoTest::dragCopiesExactlyTheCharactersUnderIt_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<QString>("want");
+    const QString entry = QStringLiteral("[1000000600,      1234,       567]->9/9/01 1:56:40 am "
+                                         "IN:    370200, OUT:1798802100");
+    const int out = static_cast<int>(entry.indexOf(QStringLiteral("OUT:")));
+    const int date = static_cast<int>(entry.indexOf(QStringLiteral("9/9/01")));
+    QTest::newRow("the end of an entry") << entry << out << entry.size() << "OUT:1798802100";
+    QTest::newRow("backwards over the date") << entry << date + 17 << date << "9/9/01 1:56:40 am";
+    QTest::newRow("far along the row") << entry << out + 4 << out + 9 << "17988";
+    const QString path = QStringLiteral("Opening: /tmp/gr") + QChar(0xFC) + QChar(0xDF) +
+                         QStringLiteral("e/") + QChar(0x20AC) + QStringLiteral("uro.log");
+    QTest::newRow("beyond ASCII") << path << 14 << 24 << path.mid(14, 10);
+}
+
+void MemoTest::dragCopiesExactlyTheCharactersUnderIt() {
+    QFETCH(QString, line);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(QString, want);
+    m_memo->resize(760, 200);
+    QTRY_VERIFY(m_memo->columns() > line.size()); // one row
+    m_memo->setPlainText(QStringLiteral("greeting\n") + line + u'\n');
+    QCOMPARE(m_memo->firstVisibleRow(), std::int64_t{0});
+
+    Drag(At(1, from), At(1, to));
+    QCOMPARE(m_memo->selectedText(), want);
+    QTest::keyClick(m_memo.get(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), want);
+
+    // The highlight covers those characters' cells and no others.
+    const QImage image = Grab();
+    const QColor highlight = m_memo->palette().color(QPalette::Highlight);
+    const qreal ratio = image.devicePixelRatio();
+    const int y = static_cast<int>((kMargin + m_memo->fontMetrics().lineSpacing() + 0.5) * ratio);
+    const int right = RightmostPixel(image, y, [&](QColor c) { return c == highlight; });
+    int left = right;
+    while (left > 0 && image.pixelColor(left - 1, y) == highlight)
+        --left;
+    QVERIFY2(std::abs(left / ratio - GapAt(1, std::min(from, to)).x()) <= 1 / ratio,
+             qPrintable(QString::number(left / ratio)));
+    QVERIFY2(std::abs((right + 1) / ratio - GapAt(1, std::max(from, to)).x()) <= 1 / ratio,
+             qPrintable(QString::number((right + 1) / ratio)));
+}
+
+void MemoTest::aClickLeavesTheRowAsItWas() {
+    m_memo->resize(760, 200);
+    m_memo->setPlainText(QStringLiteral("greeting\n[1000000300,      1000,       500]->9/9/01 "
+                                        "1:51:40 am IN:    300000, OUT:    150000\n"));
+    const QImage before = Grab();
+    QTest::mouseClick(m_memo->viewport(), Qt::LeftButton, {}, At(1, 40));
+    QCOMPARE(m_memo->selectedText(), QString());
+    QCOMPARE(m_memo->caretPosition(), qsizetype{9 + 40});
+    const QImage after = Grab();
+    // Every pixel of the row is as it was, but for the caret's.
+    const qreal ratio = after.devicePixelRatio();
+    const int rowHeight = m_memo->fontMetrics().lineSpacing();
+    const qreal caretX = GapAt(1, 40).x();
+    for (int y = static_cast<int>((kMargin + rowHeight) * ratio);
+         y < static_cast<int>((kMargin + 2 * rowHeight) * ratio); ++y) {
+        for (int x = 0; x < after.width(); ++x) {
+            if (std::abs(x / ratio - caretX) <= 2)
+                continue;
+            if (before.pixelColor(x, y) != after.pixelColor(x, y))
+                QFAIL(qPrintable(QStringLiteral("the row changed at %1, %2").arg(x).arg(y)));
+        }
+    }
+}
+
+void MemoTest::highlightEndsWhereTheGlyphsEnd() {
+    const QStringList lines{QStringLiteral("MMMMMMMMMMMMMMMMMMMM"),
+                            QStringLiteral("[1000000300,      1000,       500]"),
+                            QStringLiteral("0123456789")};
+    m_memo->setPlainText(lines.join(u'\n') + u'\n');
+    QVERIFY(m_memo->columns() > lines[1].size());
+    QTest::keyClick(m_memo.get(), Qt::Key_A, Qt::ControlModifier);
+    const QImage image = Grab();
+    const QColor highlight = m_memo->palette().color(QPalette::Highlight);
+    const QColor base = m_memo->palette().color(QPalette::Base);
+    const qreal ratio = image.devicePixelRatio();
+    const int rowHeight = m_memo->fontMetrics().lineSpacing();
+    for (int row = 0; row < lines.size(); ++row) {
+        const int n = static_cast<int>(lines[row].size());
+        const qreal top = kMargin + row * rowHeight;
+        const int y = static_cast<int>((top + 0.5) * ratio);
+        const int right = RightmostPixel(image, y, [&](QColor c) { return c == highlight; });
+        QVERIFY2(std::abs((right + 1) / ratio - GapAt(row, n).x()) <= 1 / ratio,
+                 qPrintable(QStringLiteral("row %1 highlighted to %2, its text ends at %3")
+                                .arg(row)
+                                .arg((right + 1) / ratio)
+                                .arg(GapAt(row, n).x())));
+        // The last glyph's ink lies inside the highlight, in the last character's cell.
+        int ink = -1;
+        for (int inkY = y; inkY < static_cast<int>((top + rowHeight) * ratio); ++inkY)
+            ink = std::max(ink, RightmostPixel(image, inkY, [&](QColor c) {
+                               return c != highlight && c != base;
+                           }));
+        QVERIFY2(ink <= right && ink / ratio > GapAt(row, n - 1).x() - 1,
+                 qPrintable(QStringLiteral("row %1: ink to %2, highlight to %3")
+                                .arg(row)
+                                .arg(ink / ratio)
+                                .arg((right + 1) / ratio)));
+    }
+}
+
+void MemoTest::shiftKeysSelect() {
+    QString text = QStringLiteral("alpha beta gamma\nsecond line here\n");
+    for (int i = 0; i < 100; ++i)
+        text += QStringLiteral("line %1\n").arg(i, 2, 10, QLatin1Char('0'));
+    m_memo->setPlainText(text);
+    QTest::keyClick(m_memo.get(), Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(m_memo->firstVisibleRow(), std::int64_t{0});
+    QTest::mouseClick(m_memo->viewport(), Qt::LeftButton, {}, At(0, 6));
+    const auto keys = [this](Qt::Key key, int times = 1,
+                             Qt::KeyboardModifiers modifiers = Qt::ShiftModifier) {
+        for (int i = 0; i < times; ++i)
+            QTest::keyClick(m_memo.get(), key, modifiers);
+        return m_memo->selectedText();
+    };
+    QCOMPARE(keys(Qt::Key_Right, 4), QStringLiteral("beta"));
+    QCOMPARE(keys(Qt::Key_End), QStringLiteral("beta gamma"));
+    QCOMPARE(keys(Qt::Key_Left, 2), QStringLiteral("beta gam"));
+    QCOMPARE(keys(Qt::Key_Down), QStringLiteral("beta gamma\nsecond line he"));
+    QCOMPARE(keys(Qt::Key_Home), QStringLiteral("beta gamma\n"));
+    QCOMPARE(keys(Qt::Key_Up), QStringLiteral("alpha "));
+    QCOMPARE(m_memo->caretPosition(), qsizetype{0});
+    QTest::keyClick(m_memo.get(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("alpha "));
+    QCOMPARE(keys(Qt::Key_Right, 1, Qt::NoModifier), QString()); // a plain arrow moves the caret
+    QCOMPARE(m_memo->caretPosition(), qsizetype{1});
+
+    // A page down and back, from the fifth column of the line "line 02".
+    const qsizetype lines = 34; // the characters before the lines "line NN"
+    const auto offset = [lines](int lineNumber, int column) {
+        return lines + 8 * lineNumber + column;
+    };
+    QTest::mouseClick(m_memo->viewport(), Qt::LeftButton, {}, At(4, 5));
+    QCOMPARE(m_memo->caretPosition(), offset(2, 5));
+    const int page = m_memo->visibleRows();
+    QCOMPARE(keys(Qt::Key_PageDown), text.mid(offset(2, 5), 8 * page));
+    QCOMPARE(m_memo->firstVisibleRow(), std::int64_t{5}); // the caret's row is the last in view
+    QCOMPARE(keys(Qt::Key_PageUp), QString());
+    QCOMPARE(keys(Qt::Key_PageUp), text.left(offset(2, 5)));
+    QCOMPARE(m_memo->firstVisibleRow(), std::int64_t{0});
+    QCOMPARE(keys(Qt::Key_End, 1, Qt::ShiftModifier | Qt::ControlModifier), text.mid(offset(2, 5)));
+    QTest::keyClick(m_memo.get(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), text.mid(offset(2, 5)));
+}
+
+void MemoTest::proportionalFontIsMeasured() {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setPixelSize(13);
+    m_memo->setFont(font);
+    const QFontMetricsF metrics(m_memo->font());
+    QVERIFY(metrics.horizontalAdvance(u'i') < metrics.horizontalAdvance(u'W'));
+    const QString line = QStringLiteral("Willow iii WWW lll Wow, OUT:1798802100 ");
+    QString text = QStringLiteral("greeting\n") + line + u'\n';
+    QString long_;
+    while (metrics.horizontalAdvance(long_) < 3 * m_memo->viewport()->width())
+        long_ += QStringLiteral("iii WWW mmm lll ");
+    text += long_;
+    m_memo->setPlainText(text);
+    QTest::keyClick(m_memo.get(), Qt::Key_Home, Qt::ControlModifier);
+
+    const auto gap = [&](int row, int column) {
+        return QPoint(qRound(kMargin + metrics.horizontalAdvance(line.left(column))),
+                      At(row, 0).y());
+    };
+    const int out = static_cast<int>(line.indexOf(QStringLiteral("OUT:")));
+    Drag(gap(1, 7), gap(1, out + 9));
+    QCOMPARE(m_memo->selectedText(), line.mid(7, out + 2));
+    Drag(gap(1, static_cast<int>(line.size()) - 1), gap(1, out + 4));
+    QCOMPARE(m_memo->selectedText(), QStringLiteral("1798802100"));
+
+    // The long line wraps where the row is full: no row runs past the edge but for a blank,
+    // and a row's first character would not have fitted on the row above.
+    const qsizetype start = text.size() - long_.size();
+    const qreal edge = m_memo->viewport()->width() - kMargin;
+    QVERIFY(m_memo->rowCount() > 2 + 3);
+    QRectF previous = m_memo->characterRect(start);
+    for (qsizetype i = start + 1; i < text.size(); ++i) {
+        const QRectF box = m_memo->characterRect(i);
+        if (box.isEmpty())
+            break; // below the view
+        if (text[i] != u' ')
+            QVERIFY2(box.right() <= edge + 0.01, qPrintable(QString::number(i - start)));
+        if (box.top() > previous.top() && text[i - 1] != u' ')
+            QVERIFY2(previous.right() + box.width() > edge, qPrintable(QString::number(i - start)));
+        previous = box;
+    }
+}
+
+void MemoTest::accessibleTextHasTheTextAndSelection() {
+    const QString second = QStringLiteral("gr") + QChar(0xFC) + QChar(0xDF) + QStringLiteral("e ") +
+                           QChar(0x20AC) + QStringLiteral(" ") + QString::fromUcs4(U"\U0001D11E") +
+                           QStringLiteral(" end");
+    const QString text = QStringLiteral("Rodozez. Ver 1.0\n") + second + u'\n';
+    m_memo->setPlainText(text);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(m_memo.get());
+    QVERIFY(accessible);
+    QCOMPARE(accessible->role(), QAccessible::EditableText);
+    QVERIFY(accessible->state().readOnly);
+    QVERIFY(accessible->state().multiLine);
+    QCOMPARE(accessible->text(QAccessible::Value), text);
+    QAccessibleTextInterface* textInterface = accessible->textInterface();
+    QVERIFY(textInterface);
+    QCOMPARE(textInterface->characterCount(), static_cast<int>(text.size()));
+    QCOMPARE(textInterface->text(0, static_cast<int>(text.size())), text);
+    QCOMPARE(textInterface->text(17, 22), second.left(5));
+    QCOMPARE(textInterface->cursorPosition(), static_cast<int>(text.size()));
+    QCOMPARE(textInterface->selectionCount(), 0);
+
+    // A selection made with the mouse, read back in UTF-16 offsets.
+    Drag(At(1, 2), At(1, 7));
+    QCOMPARE(m_memo->selectedText(), second.mid(2, 5));
+    QCOMPARE(textInterface->selectionCount(), 1);
+    int start = -1;
+    int end = -1;
+    textInterface->selection(0, &start, &end);
+    QCOMPARE(start, 17 + 2);
+    QCOMPARE(end, 17 + 7);
+    QCOMPARE(textInterface->cursorPosition(), 17 + 7);
+
+    // A selection made through the interface, across a character outside the BMP.
+    const int clef = 17 + static_cast<int>(second.indexOf(QChar::highSurrogate(0x1D11E)));
+    textInterface->setSelection(0, clef - 2, clef + 4);
+    QCOMPARE(m_memo->selectedText(), text.mid(clef - 2, 6));
+    textInterface->removeSelection(0);
+    QCOMPARE(textInterface->selectionCount(), 0);
+
+    // The box of a character and the character at a point agree.
+    for (int offset : {0, 5, 17, 19, 17 + 6}) {
+        const QRect box = textInterface->characterRect(offset);
+        QVERIFY2(!box.isEmpty(), qPrintable(QString::number(offset)));
+        QCOMPARE(textInterface->offsetAtPoint(box.topLeft() + QPoint(1, box.height() / 2)), offset);
+    }
+}
+
+void MemoTest::positionsAndRowsAcrossMixedLines() {
+    // Lines of one row and of several, of ASCII and beyond (each character one column of the
+    // fixed-pitch font), some outside the BMP.
+    const int columns = m_memo->columns();
+    const QString umlauts = QStringLiteral("gr") + QChar(0xFC) + QChar(0xDF) + QChar(0x20AC) + u' ';
+    const QString clef = QString::fromUcs4(U"\U0001D11E");
+    QStringList lines;
+    for (int i = 0; i < 12; ++i) {
+        lines << QStringLiteral("line %1").arg(i) << umlauts.repeated(i % 3) + QString(i, u'x')
+              << QString(columns * (i % 4) + i, u'w') << umlauts.repeated(columns / 3)
+              << clef + QStringLiteral(" end");
+    }
+    const QString text = lines.join(u'\n');
+    m_memo->setPlainText(text);
+    QCOMPARE(m_memo->textLength(), text.size());
+    QCOMPARE(m_memo->toPlainText(), text);
+
+    for (qsizetype p = 0; p <= text.size(); ++p) {
+        if (p > 0 && text[p - 1].isHighSurrogate())
+            continue; // inside a character
+        QCOMPARE(m_memo->textRange(0, p), text.left(p));
+        QCOMPARE(m_memo->textRange(p, text.size()), text.mid(p));
+        m_memo->setSelection(p, p);
+        QCOMPARE(m_memo->caretPosition(), p);
+    }
+
+    // Where every row starts: measured lines break where counted ones would.
+    std::vector<qsizetype> rowStarts;
+    qsizetype lineStart = 0;
+    for (const QString& line : lines) {
+        for (const qsizetype start : WrapRows(line, columns))
+            rowStarts.push_back(lineStart + start);
+        lineStart += line.size() + 1;
+    }
+    QCOMPARE(m_memo->rowCount(), static_cast<std::int64_t>(rowStarts.size()));
+    // Down a row at a time from the start, the caret stays in the first column.
+    m_memo->setSelection(0, 0);
+    for (std::size_t row = 0; row < rowStarts.size(); ++row) {
+        QCOMPARE(m_memo->caretPosition(), rowStarts[row]);
+        QTest::keyClick(m_memo.get(), Qt::Key_Down, Qt::ShiftModifier);
+    }
+    QCOMPARE(m_memo->caretPosition(), text.size());
+    QCOMPARE(m_memo->selectedText(), text);
 }
 
 } // namespace rodozez
