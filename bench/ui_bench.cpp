@@ -1,7 +1,9 @@
-// A 100,000-entry run into the main window's memo, against the same run into a plain list of
-// strings; and 100,000 and 1,000,000 report lines appended straight into a shown memo, with the
-// memory they take. Run on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise; the
-// log's path is printed so that rodozez-sum can be timed on the same file.
+// A 1,000,000-entry run into the main window as the Open command runs it (on the worker thread,
+// the lines shown in the memo and the window painted), against the same run into a plain list
+// of strings; and 100,000 and 1,000,000 report lines appended straight into a shown memo, with
+// the memory they take. Run on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise;
+// the log's path is printed so that rodozez-sum can be timed on the same file
+// (bench/ui_run_bench.sh).
 #include <QApplication>
 #include <QFontDatabase>
 
@@ -25,17 +27,17 @@
 
 namespace {
 
-constexpr int kEntries = 100'000;
+constexpr int kEntries = 1'000'000;
 // A range that holds every entry of the log below.
 constexpr rodozez::TDateTime kFrom = 0.0;
 constexpr rodozez::TDateTime kTo = 100000.0;
 
 // The log, newest first, written once into the temporary folder; its path is printed so the
 // command line can be timed on the very same file.
-const std::string& HundredThousandEntryLog() {
+const std::string& MillionEntryLog() {
     static const std::string path = [] {
         const std::string file =
-            (std::filesystem::temp_directory_path() / "rodozez-ui-bench-100k.log").string();
+            (std::filesystem::temp_directory_path() / "rodozez-ui-bench-1m.log").string();
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         std::int64_t time = 1700000000;
         out << time << " 2786532198 3310004551\r\n";
@@ -54,32 +56,30 @@ public:
     std::vector<std::string> lines;
 };
 
-// What the Open command does once the dialogs are answered: the run into the shown memo,
-// then the event processing that paints the result.
-void BM_RunIntoMemo(benchmark::State& state) {
-    const std::string& path = HundredThousandEntryLog();
-    int lines = 0;
+// What the Open command does once the dialogs are answered: the run into the shown window,
+// then the event processing that paints the totals.
+void BM_RunInWindow(benchmark::State& state) {
+    const std::string& path = MillionEntryLog();
+    qsizetype lines = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto form = std::make_unique<rodozez::TForm1>(QStringLiteral("Rodozez"));
         form->show();
         QCoreApplication::processEvents();
-        rodozez::MemoLog log(*form->Memo);
         state.ResumeTiming();
-        rodozez::ParseLogFile(path, kFrom, kTo, log);
-        log.Flush();
+        form->RunReport(path, kFrom, kTo);
         QCoreApplication::processEvents();
         state.PauseTiming();
-        lines = static_cast<int>(form->Memo->lineCount());
+        lines = form->Memo->lineCount();
         form.reset(); // the program keeps its window; its teardown is not part of a run
         state.ResumeTiming();
     }
-    state.counters["lines"] = lines;
+    state.counters["lines"] = static_cast<double>(lines);
 }
-BENCHMARK(BM_RunIntoMemo)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunInWindow)->Unit(benchmark::kMillisecond);
 
 void BM_RunIntoList(benchmark::State& state) {
-    const std::string& path = HundredThousandEntryLog();
+    const std::string& path = MillionEntryLog();
     for (auto _ : state) {
         ListLog log;
         rodozez::ParseLogFile(path, kFrom, kTo, log);

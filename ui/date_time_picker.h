@@ -4,10 +4,10 @@
 
 #include <QDate>
 #include <QDateEdit>
-#include <QLocale>
 #include <QString>
 
 #include "picker_value.h"
+#include "regional_settings.h"
 
 namespace rodozez {
 
@@ -20,9 +20,9 @@ QDate DateOfDayNumber(TDateTime day) noexcept;
 // The current local date and time.
 TDateTime Now();
 
-// The locale's short date format, with a two-digit year widened to four so that editing the
-// year can never move a date into another century.
-QString PickerDateFormat(const QLocale& locale);
+// The Qt display format of the short date picture of `settings` (the report's), with the year
+// widened to four digits; a picture without a day, month or year field falls back to "m/d/yy".
+QString PickerDateFormat(const RegionalSettings& settings);
 
 class TDateTimePicker : public QDateEdit {
     Q_OBJECT
@@ -40,16 +40,25 @@ public:
 protected:
     void changeEvent(QEvent* event) override;
     bool focusNextPrevChild(bool next) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void DateEdited(QDate date);
     void ShowValue();
+    void OpenCalendar();
+    // Takes a digit typed into a month shown by name; false when the month is not the field
+    // being edited or is shown in digits.
+    bool TypeMonthDigit(int digit);
+    // Shows the date in the short date picture of the current regional settings.
+    void FollowRegionalSettings();
 
     PickerValue m_value;
     QWidget* m_calendarPopup = nullptr;
     bool m_calendarOpen = false;
     bool m_showingValue = false; // the display follows the value: not an edit
+    int m_monthDigit = -1;       // a 0 or 1 typed into a month shown by name, or none
 };
 
 } // namespace rodozez

@@ -1,14 +1,20 @@
 #include "main_window.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QScreen>
+#include <QTimer>
 
+#include <cstddef>
 #include <exception>
+#include <string_view>
 #include <utility>
 
 #include "date_time_picker.h"
@@ -23,6 +29,11 @@ namespace {
 
 constexpr int kClientWidth = 678;
 constexpr int kClientHeight = 319;
+
+// The progress bar shows once a run has taken this long: most runs are over before.
+constexpr int kProgressDelay = 250; // ms
+constexpr int kProgressWidth = 120;
+constexpr int kProgressHeight = 12;
 
 const QString kLogFilter = QStringLiteral("MRTG log file (*.log)");
 const QString kAnyFilter = QStringLiteral("Any file (*)");
@@ -70,18 +81,6 @@ QFileDialog* MakeOpenDialog(QWidget* parent) {
 
 } // namespace
 
-void MemoLog::Append(std::string_view line) {
-    m_memo.appendUtf8Line(QByteArrayView(line.data(), static_cast<qsizetype>(line.size())));
-    m_pending = true;
-}
-
-void MemoLog::Flush() {
-    if (!m_pending)
-        return;
-    m_memo.endAppend();
-    m_pending = false;
-}
-
 TForm1::TForm1(QString applicationTitle, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
@@ -95,7 +94,22 @@ TForm1::TForm1(QString applicationTitle, QWidget* parent)
 
     Memo = MakeMemo(this);
     setCentralWidget(Memo);
-    m_log = std::make_unique<MemoLog>(*Memo);
+
+    // Over the memo's lower right corner, where the lines of a run come in.
+    ProgressBar1 = new QProgressBar(Memo);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setRange(0, 0); // a run does not know how far it has come: busy
+    ProgressBar1->setTextVisible(false);
+    ProgressBar1->setFixedSize(kProgressWidth, kProgressHeight);
+    ProgressBar1->hide();
+    m_progressDelay = new QTimer(this);
+    m_progressDelay->setSingleShot(true);
+    m_progressDelay->setInterval(kProgressDelay);
+    m_progressDelay->callOnTimeout(this, [this] {
+        ProgressBar1->move(Memo->width() - kProgressWidth - 4,
+                           Memo->height() - kProgressHeight - 4);
+        ProgressBar1->show();
+    });
 
     MainMenu1 = menuBar();
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
@@ -132,15 +146,44 @@ void TForm1::Open1Click() {
     const TDateTime endDate = m_dateRange->DateTimePicker2->DateTime();
     // The path exactly as the dialog gave it; the file layer converts it for the system.
     const QByteArray path = m_chosenPath.toUtf8();
+    RunReport(std::string(path.constData(), static_cast<std::size_t>(path.size())), startDate,
+              endDate);
+}
+
+void TForm1::RunReport(const std::string& path, TDateTime startDate, TDateTime endDate) {
+    if (m_running)
+        return; // not reached: no input is taken during a run
+    m_running = true;
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    m_progressDelay->start();
+    // Whatever way the run ends, the window is itself again before the error box shows.
+    const auto end = [this] {
+        m_progressDelay->stop();
+        ProgressBar1->hide();
+        QApplication::restoreOverrideCursor();
+        m_running = false;
+        if (std::exchange(m_settingsChanged, false))
+            LoadRegionalSettings();
+    };
+    // A batch's lines each end in a line break, so the batch is appended whole: one decoding
+    // and one layout of the new rows for a few thousand lines. (An incomplete UTF-8 sequence
+    // at the end of a line is replaced just as it is when the line is decoded alone: the line
+    // break after it is no continuation byte.)
+    const auto showLines = [this](const ReportBatch& batch) {
+        const std::string_view text = batch.Text();
+        Memo->appendUtf8(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+    };
     try {
-        m_run(std::string(path.constData(), static_cast<std::size_t>(path.size())), startDate,
-              endDate, *m_log);
-        m_log->Flush();
+        RunInWorker([&](ReportLog& log) { m_run(path, startDate, endDate, log); }, showLines);
+        end();
     } catch (const std::exception& error) {
         // An exception must not leave a slot that Qt called; this is where a run's errors end.
         // The lines appended before the error are in the memo when the box shows.
-        m_log->Flush();
+        end();
         ShowErrorBox(this, m_title, error.what());
+    } catch (...) {
+        end();
+        throw;
     }
 }
 
@@ -157,9 +200,16 @@ void TForm1::Exit1Click() {
 bool TForm1::ChooseFile() {
     // A cancelled use changes nothing: the dialog opens with the last confirmed choice.
     OpenDialog->selectNameFilter(m_chosenFilter);
+    auto* name = OpenDialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     if (!m_chosenPath.isEmpty()) {
         OpenDialog->selectFile(m_chosenPath);
-    } else if (auto* name = OpenDialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+        // selectFile() opens the chosen file's folder and offers the name within it. When the
+        // folder is gone it cuts the path against a folder it could not open, which leaves a
+        // name that another folder would resolve: the whole path is offered then.
+        if (name && (!QFileInfo(m_chosenPath).dir().exists() ||
+                     OpenDialog->selectedFiles().value(0) != m_chosenPath))
+            name->setText(m_chosenPath);
+    } else if (name) {
         // Nothing chosen yet: a name typed and abandoned goes. selectFile() cannot empty the
         // box, so the box of Qt's own dialog is emptied directly.
         name->clear();
@@ -194,9 +244,15 @@ void TForm1::showEvent(QShowEvent* event) {
 }
 
 void TForm1::changeEvent(QEvent* event) {
-    // The system announced new regional settings: lines written from now on use them.
-    if (event->type() == QEvent::LocaleChange)
-        LoadRegionalSettings();
+    // The system announced new regional settings: lines written from now on use them. A run
+    // in progress reads the record on its worker thread and writes all its lines with the
+    // settings it started with: the record is loaded again once it is over.
+    if (event->type() == QEvent::LocaleChange) {
+        if (m_running)
+            m_settingsChanged = true;
+        else
+            LoadRegionalSettings();
+    }
     QMainWindow::changeEvent(event);
 }
 

@@ -10,31 +10,19 @@
 
 #include "log_summation.h"
 #include "memo.h"
+#include "worker_run.h"
 
 class QAction;
 class QFileDialog;
 class QMenu;
 class QMenuBar;
+class QProgressBar;
+class QTimer;
 
 namespace rodozez {
 
 class TLoadFirstLastDate;
 class TSummaryWindow;
-
-// The report log as the window shows it: each line is added at the very end with a line break
-// after it, and the caret is left at the end. Each line goes straight into the memo's text, but
-// the memo lays the run's lines out and brings the end into view once, when the run returns:
-// nothing of a run can be seen before then anyway. Flush() does that and must follow every run.
-class MemoLog : public ReportLog {
-public:
-    explicit MemoLog(TMemo& memo) : m_memo(memo) {}
-    void Append(std::string_view line) override;
-    void Flush();
-
-private:
-    TMemo& m_memo;
-    bool m_pending = false;
-};
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
@@ -61,6 +49,9 @@ public:
     QAction* Exit1;
     QFileDialog* OpenDialog;
 
+    // Shows the bar of a run in progress; hidden but while a run takes a moment.
+    QProgressBar* ProgressBar1;
+
     // The Open command: a file, then a date range, then the run into the memo. Every error that
     // leaves the run is shown in the error box; nothing leaves this function.
     void Open1Click();
@@ -68,6 +59,12 @@ public:
     // kept, with its size and place, until the program ends.
     void Summary1Click();
     TSummaryWindow* SummaryWindow = nullptr;
+    // The run of the Open command once its dialogs are answered: the report of `path` from
+    // `startDate` to `endDate` into the memo, the error box if the run fails. The run reads on
+    // a worker thread; the window paints meanwhile and takes no input until it is over.
+    void RunReport(const std::string& path, TDateTime startDate, TDateTime endDate);
+    // Whether a run is in progress.
+    bool Running() const noexcept { return m_running; }
     // The Exit command: closes the window, which ends the program.
     void Exit1Click();
 
@@ -83,7 +80,9 @@ private:
     QString m_title;
     TLoadFirstLastDate* m_dateRange = nullptr;
     RunFunction m_run;
-    std::unique_ptr<MemoLog> m_log;
+    QTimer* m_progressDelay;
+    bool m_running = false;
+    bool m_settingsChanged = false; // during a run: loaded once it is over
     QString m_chosenPath;
     QString m_chosenFilter;
     bool m_shownBefore = false;

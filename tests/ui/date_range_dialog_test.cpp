@@ -9,11 +9,14 @@
 #include <QToolButton>
 
 #include <memory>
+#include <utility>
 
 #include "date_time_picker.h"
 #include "load_first_last_date.h"
 #include "modal.h"
 #include "placement.h"
+#include "regional_settings.h"
+#include "system_regional_settings.h"
 
 namespace rodozez {
 
@@ -45,9 +48,14 @@ private slots:
     void closeBoxReturnsTwoAndKeepsEdits();
     void enterInAPickerAndEscLeaveItOpen();
     void editingTheDateKeepsTheTimeOfDay();
+    void typesDigitsIntoEveryField_data();
+    void typesDigitsIntoEveryField();
+    void keysOpenTheCalendar_data();
+    void keysOpenTheCalendar();
     void calendarWithoutAPickChangesNothing();
     void calendarPickKeepsTheTimeOfDay();
     void reopensWhereItWasLeftWithItsFocus();
+    void anAnswerNeverGivenFailsTheTest();
 
 private:
     std::unique_ptr<QWidget> m_owner;
@@ -70,6 +78,8 @@ void DateRangeDialogTest::init() {
 }
 
 void DateRangeDialogTest::cleanup() {
+    const QString unanswered = test::EndModalAnswers();
+    QVERIFY2(unanswered.isEmpty(), qPrintable(unanswered));
     m_owner.reset();
     m_dialog = nullptr;
 }
@@ -240,6 +250,80 @@ void DateRangeDialogTest::editingTheDateKeepsTheTimeOfDay() {
     QCOMPARE_EQ(end->DateTime(), -231.0 - (37025.9427612268 - 37025.0));
 }
 
+void DateRangeDialogTest::typesDigitsIntoEveryField_data() {
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("picture"); // in place of the locale's, when not empty
+    // The regional record each user's report is written under, read from their locale.
+    QTest::newRow("C") << QLocale::c() << "5/14/2001"
+                       << "1/7/2022" << QString();
+    QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates) << "5/14/2001"
+                           << "1/7/2022" << QString();
+    QTest::newRow("de_DE") << QLocale(QLocale::German, QLocale::Germany) << "14.05.2001"
+                           << "07.01.2022" << QString();
+    QTest::newRow("month by name") << QLocale(QLocale::English, QLocale::Ireland) << "14-May-2001"
+                                   << "07-Jan-2022"
+                                   << "dd-mmm-yy";
+}
+
+void DateRangeDialogTest::typesDigitsIntoEveryField() {
+    QFETCH(QLocale, locale);
+    QFETCH(QString, shown);
+    QFETCH(QString, typed);
+    QFETCH(QString, picture);
+    RegionalSettings read = ReadRegionalSettings(QtRegionalSource(locale));
+    if (!picture.isEmpty())
+        read.DatePicture = picture.toStdString();
+    ScopedRegionalSettings settings(read);
+    const QLocale previous;
+    QLocale::setDefault(locale); // Qt's own idea of the short date must play no part
+    TLoadFirstLastDate dialog(m_owner.get());
+    QLocale::setDefault(previous);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    TDateTimePicker* start = dialog.DateTimePicker1;
+    QCOMPARE(start->text(), shown);
+    // 2022-01-07, typed field by field as digits.
+    start->setFocus();
+    const std::pair<QDateTimeEdit::Section, QString> fields[] = {
+        {QDateTimeEdit::MonthSection, QStringLiteral("01")},
+        {QDateTimeEdit::DaySection, QStringLiteral("07")},
+        {QDateTimeEdit::YearSection, QStringLiteral("2022")}};
+    for (const auto& [section, digits] : fields) {
+        start->setSelectedSection(section);
+        QTest::keyClicks(start, digits);
+    }
+    QCOMPARE_EQ(start->DateTime(), DayNumberOf(QDate(2022, 1, 7)) + (37025.9426359375 - 37025.0));
+    QTest::keyClick(start, Qt::Key_Tab); // written in the picture once the picker is left
+    QCOMPARE(start->text(), typed);
+}
+
+void DateRangeDialogTest::keysOpenTheCalendar_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("F4") << int(Qt::Key_F4) << int(Qt::NoModifier);
+    QTest::newRow("Alt+Down") << int(Qt::Key_Down) << int(Qt::AltModifier);
+}
+
+void DateRangeDialogTest::keysOpenTheCalendar() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    m_dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_dialog));
+    TDateTimePicker* end = m_dialog->DateTimePicker2;
+    end->setFocus();
+    QCalendarWidget* calendar = end->calendarWidget();
+    QVERIFY(calendar);
+    QTest::keyClick(end, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QTRY_VERIFY(calendar->isVisible());
+    QCOMPARE(calendar->selectedDate(), QDate(2001, 5, 14));
+    QTest::keyClick(calendar->findChild<QTableView*>(), Qt::Key_Escape);
+    QTRY_VERIFY(!calendar->isVisible());
+    QCOMPARE_EQ(end->DateTime(), 37025.9427612268);
+    QCOMPARE(end->text(), QStringLiteral("5/14/2001"));
+}
+
 void DateRangeDialogTest::calendarWithoutAPickChangesNothing() {
     m_dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_dialog));
@@ -307,6 +391,22 @@ void DateRangeDialogTest::reopensWhereItWasLeftWithItsFocus() {
     QCOMPARE(m_dialog->exec(), TLoadFirstLastDate::mrContinue);
     QCOMPARE(secondPlace, movedTo);
     QCOMPARE(secondFocus, static_cast<QWidget*>(m_dialog->DateTimePicker2));
+}
+
+void DateRangeDialogTest::anAnswerNeverGivenFailsTheTest() {
+    // The helpers themselves: an answer counted on whose window never shows is reported, one
+    // that may be left out is not, and neither polls on into the next test.
+    bool acted = false;
+    WhenModalShows<QPushButton>([&](QPushButton*) { acted = true; });
+    WhenModalShows<QLabel>([&](QLabel*) { acted = true; }, test::Expect::MayShow);
+    QCOMPARE(test::EndModalAnswers(), QStringLiteral("no QPushButton showed to be answered\n"));
+    QCOMPARE(test::EndModalAnswers(), QString());
+    WhenModalShows([&](QWidget*) { acted = true; }, test::Expect::MayShow);
+    QCOMPARE(test::EndModalAnswers(), QString());
+    WhenModalShows([](QWidget* modal) { modal->close(); });
+    QCOMPARE(m_dialog->exec(), TLoadFirstLastDate::mrClosed);
+    QTest::qWait(50); // the stopped answers would have met the dialog by now
+    QVERIFY(!acted);
 }
 
 } // namespace rodozez

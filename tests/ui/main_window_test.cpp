@@ -1,25 +1,42 @@
 // The main window driven as a user drives it: Log > Open, the file dialog, the date range
 // dialog, the report in the memo and the error box.
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextLayout>
+#include <QTimer>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 #include "date_time_picker.h"
+#include "error_box.h"
 #include "errors.h"
 #include "load_first_last_date.h"
+#include "log_summation.h"
 #include "main_window.h"
 #include "modal.h"
 #include "placement.h"
@@ -52,7 +69,35 @@ struct Encounter {
     QMessageBox::Icon errorIcon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons errorButtons;
     Qt::TextFormat errorFormat = Qt::AutoText;
+    QString memoAtError; // the report as it stood when the error box showed
 };
+
+// Counts the events of one type that a widget gets.
+class EventCounter : public QObject {
+public:
+    EventCounter(QObject* watched, QEvent::Type type) : m_type(type) {
+        watched->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == m_type)
+            ++count;
+        return false;
+    }
+    int count = 0;
+
+private:
+    QEvent::Type m_type;
+};
+
+// Calls `then` once `ready` holds, polled every 10 ms, or after about 5 s in any case.
+void PollUntil(std::function<bool()> ready, std::function<void()> then, int triesLeft = 500) {
+    QTimer::singleShot(10, [ready = std::move(ready), then = std::move(then), triesLeft]() mutable {
+        if (ready() || triesLeft == 0)
+            then();
+        else
+            PollUntil(std::move(ready), std::move(then), triesLeft - 1);
+    });
+}
 
 } // namespace
 
@@ -70,10 +115,18 @@ private slots:
     void missingFileShowsTheErrorBox_data();
     void missingFileShowsTheErrorBox();
     void errorKeepsTheLinesAndShowsPlainText();
+    void errorBoxWrapsALongMessage_data();
+    void errorBoxWrapsALongMessage();
+    void aLongRunKeepsTheWindowPainting();
+    void theWorkerWritesTheCoresReport_data();
+    void theWorkerWritesTheCoresReport();
+    void settingsChangedDuringARunApplyToTheNextRun();
     void twoRunsInARow();
     void firstOpenPassesTheStoredRangeAndThePath();
     void openDialogIsPlacedAThirdDown();
     void openDialogOffersTheLastConfirmedChoice();
+    void openDialogOffersTheWholePathWhenItsFolderIsGone_data();
+    void openDialogOffersTheWholePathWhenItsFolderIsGone();
     void localeChangeReloadsRegionalSettings();
     void exitClosesTheWindow();
 
@@ -110,29 +163,34 @@ void MainWindowTest::init() {
 }
 
 void MainWindowTest::cleanup() {
+    const QString unanswered = test::EndModalAnswers();
+    QVERIFY2(unanswered.isEmpty(), qPrintable(unanswered));
     m_form.reset();
     m_settings.reset();
 }
 
 void MainWindowTest::ArmOpen(const QString& path, bool continueDates) {
     Encounter* met = &m_met;
-    WhenModalShows<QFileDialog>([=](QFileDialog* fileDialog) {
+    WhenModalShows<QFileDialog>([=, this](QFileDialog* fileDialog) {
         met->fileDialog = true;
         if (path.isEmpty()) {
             QTest::keyClick(fileDialog, Qt::Key_Escape);
             return;
         }
         // Armed first: the date range dialog shows as soon as Return is taken.
-        WhenModalShows<TLoadFirstLastDate>([=](TLoadFirstLastDate* dateDialog) {
+        WhenModalShows<TLoadFirstLastDate>([=, this](TLoadFirstLastDate* dateDialog) {
             met->dateDialog = true;
-            WhenModalShows<QMessageBox>([=](QMessageBox* box) {
-                met->errorTitle = box->windowTitle();
-                met->errorText = box->text();
-                met->errorIcon = box->icon();
-                met->errorButtons = box->standardButtons();
-                met->errorFormat = box->textFormat();
-                QTest::keyClick(box, Qt::Key_Return);
-            });
+            WhenModalShows<QMessageBox>(
+                [=, this](QMessageBox* box) {
+                    met->errorTitle = box->windowTitle();
+                    met->errorText = box->text();
+                    met->errorIcon = box->icon();
+                    met->errorButtons = box->standardButtons();
+                    met->errorFormat = box->textFormat();
+                    met->memoAtError = m_form->Memo->toPlainText();
+                    QTest::keyClick(box, Qt::Key_Return);
+                },
+                test::Expect::MayShow);
             if (continueDates)
                 QTest::mouseClick(dateDialog->Button1, Qt::LeftButton);
             else
@@ -315,14 +373,20 @@ void MainWindowTest::errorKeepsTheLinesAndShowsPlainText() {
         log.Append("Init vars...");
         log.Append("");
         log.Append("bad byte \xff here");
+        log.Append("cut off \xe2\x82"); // an incomplete sequence at the line's end
         throw InvalidNumberError("'<b>1</b>' is not a valid integer value");
     });
     ArmOpen(m_folder.filePath(QStringLiteral("x.log")));
     m_form->Open1->trigger();
     QCOMPARE(m_met.errorText, QStringLiteral("'<b>1</b>' is not a valid integer value."));
     QCOMPARE(m_met.errorFormat, Qt::PlainText);
+    // Each line decoded as the memo decodes a line appended alone.
+    TMemo alone;
+    alone.appendUtf8Line("cut off \xe2\x82");
+    alone.endAppend();
     QCOMPARE(m_form->Memo->toPlainText(),
-             kGreeting + QStringLiteral("Init vars...\n\nbad byte \uFFFD here\n"));
+             kGreeting + QStringLiteral("Init vars...\n\nbad byte \uFFFD here\n") +
+                 alone.toPlainText());
 
     // The program carries on: the next Open works as the first did.
     m_met = Encounter{};
@@ -331,7 +395,224 @@ void MainWindowTest::errorKeepsTheLinesAndShowsPlainText() {
     ArmOpen(m_folder.filePath(QStringLiteral("x.log")));
     m_form->Open1->trigger();
     QCOMPARE(m_met.errorText, QString());
-    QVERIFY(m_form->Memo->toPlainText().endsWith(QStringLiteral("here\nagain\n")));
+    QVERIFY(m_form->Memo->toPlainText().endsWith(QStringLiteral("\uFFFD\nagain\n")));
+}
+
+void MainWindowTest::errorBoxWrapsALongMessage_data() {
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("fewestRows");
+    QTest::addColumn<int>("mostRows");
+    // A field of 3,000 digits: one word far wider than any box.
+    QTest::newRow("3,000-digit field")
+        << QStringLiteral("'%1' is not a valid integer value").arg(QString(3000, u'7')) << 11
+        << 1000;
+    QTest::newRow("short") << QStringLiteral("File not found") << 1 << 1;
+}
+
+void MainWindowTest::errorBoxWrapsALongMessage() {
+    QFETCH(QString, message);
+    QFETCH(int, fewestRows);
+    QFETCH(int, mostRows);
+    const QString shown = message + u'.';
+    QString text;
+    QString viewText;
+    QSize boxSize;
+    int widestRow = -1;
+    int rows = 0;
+    QRect viewport;
+    QRect end; // where the message's last character ends, scrolled to the end
+    WhenModalShows<QMessageBox>([&](QMessageBox* box) {
+        text = box->text();
+        boxSize = box->frameGeometry().size();
+        if (auto* view = box->findChild<QPlainTextEdit*>("ErrorText"); view && view->isVisible()) {
+            viewText = view->toPlainText();
+            viewport = view->viewport()->rect();
+            for (QTextBlock block = view->document()->begin(); block.isValid();
+                 block = block.next()) {
+                for (int i = 0; i < block.layout()->lineCount(); ++i, ++rows) {
+                    const int width =
+                        static_cast<int>(std::ceil(block.layout()->lineAt(i).naturalTextWidth()));
+                    widestRow = std::max(widestRow, width);
+                }
+            }
+            view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+            QTextCursor last(view->document());
+            last.movePosition(QTextCursor::End);
+            end = view->cursorRect(last);
+        }
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    ShowErrorBox(m_form.get(), QStringLiteral("Rodozez"), message.toStdString());
+    QCOMPARE(text, shown);
+    QCOMPARE(viewText, shown);
+    // Within the screen, with room to spare: the box that cut the text was the screen's width.
+    const QSize screen = m_form->screen()->availableGeometry().size();
+    QVERIFY2(boxSize.width() <= screen.width() * 7 / 8,
+             qPrintable(QString::number(boxSize.width())));
+    QVERIFY2(boxSize.height() <= screen.height(), qPrintable(QString::number(boxSize.height())));
+    // Broken into rows that each fit the view, and the end, closing quote and full stop, can
+    // be brought into view.
+    QVERIFY2(rows >= fewestRows && rows <= mostRows, qPrintable(QString::number(rows)));
+    QVERIFY2(widestRow <= viewport.width(), qPrintable(QString::number(widestRow)));
+    QVERIFY2(viewport.contains(end), qPrintable(QStringLiteral("%1,%2").arg(end.x()).arg(end.y())));
+}
+
+void MainWindowTest::aLongRunKeepsTheWindowPainting() {
+    // A stand-in run that appends a line every few milliseconds until the test lets it end,
+    // or for 5 s at most.
+    std::atomic<bool> release{false};
+    std::atomic<int> appended{0};
+    m_form->SetRunFunction([&](const std::string&, TDateTime, TDateTime, ReportLog& log) {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        for (int i = 0; !release.load() && std::chrono::steady_clock::now() < giveUp; ++i) {
+            log.Append("line " + std::to_string(i));
+            appended.store(i + 1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        log.Append("last");
+    });
+    EventCounter paints(m_form->Memo->viewport(), QEvent::Paint);
+    struct DuringTheRun {
+        bool running = false;
+        bool progressShown = false;
+        bool busyCursor = false;
+        qsizetype lines = 0;
+        int paints = 0;
+    } seen;
+    // Once the run shows some lines and its progress, note what the window does, then let the
+    // run end. Released in any case, so that a fault fails the test instead of hanging it.
+    PollUntil(
+        [this] {
+            return m_form->Running() && m_form->ProgressBar1->isVisible() &&
+                   m_form->Memo->lineCount() > 20;
+        },
+        [&] {
+            seen.running = m_form->Running();
+            seen.progressShown = m_form->ProgressBar1->isVisible();
+            seen.busyCursor = QApplication::overrideCursor() != nullptr;
+            seen.lines = m_form->Memo->lineCount();
+            seen.paints = paints.count;
+            release.store(true);
+        });
+    ArmOpen(m_folder.filePath(QStringLiteral("long.log")));
+    OpenFromMenu();
+    QVERIFY(seen.running);
+    QVERIFY(seen.progressShown);
+    QVERIFY(seen.busyCursor);
+    QVERIFY2(seen.lines > 20, qPrintable(QString::number(seen.lines)));
+    QVERIFY2(seen.paints > 0, "the memo was not painted during the run");
+
+    QVERIFY(!m_form->Running());
+    QVERIFY(!m_form->ProgressBar1->isVisible());
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+    QString want = kGreeting;
+    for (int i = 0; i < appended.load(); ++i)
+        want += QStringLiteral("line %1\n").arg(i);
+    want += QStringLiteral("last\n");
+    QCOMPARE(m_form->Memo->toPlainText(), want);
+    QCOMPARE(m_form->Memo->caretPosition(), want.size());
+}
+
+void MainWindowTest::theWorkerWritesTheCoresReport_data() {
+    QTest::addColumn<int>("badEntry"); // the entry whose rate is no number, or -1
+    QTest::newRow("a whole run") << -1;
+    QTest::newRow("a run that fails") << 6000;
+}
+
+void MainWindowTest::theWorkerWritesTheCoresReport() {
+    QFETCH(int, badEntry);
+    // Enough entries for several batches.
+    QByteArray log = "1700000000 2786532198 3310004551\r\n";
+    for (int i = 0; i < 8000; ++i) {
+        log += QByteArray::number(1700000000 - 300 * i) + ' ' +
+               (i == badEntry ? QByteArray("12x") : QByteArray::number(1000 + i)) + ' ' +
+               QByteArray::number(2000 + 7 * i) + " 0 0\r\n";
+    }
+    const QString path = WriteLog(QStringLiteral("core.log"), log);
+    QVERIFY(!path.isEmpty());
+    const auto run = [](const std::string& file, ReportLog& report) {
+        ParseLogFile(file, 0.0, 100000.0, report);
+    };
+    m_form->SetRunFunction([run](const std::string& file, TDateTime, TDateTime, ReportLog& report) {
+        run(file, report);
+    });
+
+    class ListLog final : public ReportLog {
+    public:
+        void Append(std::string_view line) override { text += QString::fromUtf8(line) + u'\n'; }
+        QString text;
+    } core;
+    QString coreError;
+    try {
+        run(path.toStdString(), core);
+    } catch (const std::exception& error) {
+        coreError = QString::fromStdString(WithFullStop(error.what()));
+    }
+    QCOMPARE(coreError.isEmpty(), badEntry < 0);
+
+    ArmOpen(path);
+    OpenFromMenu();
+    QCOMPARE(m_met.errorText, coreError);
+    // The box showed after the lines of the failed run, and nothing came after them.
+    if (badEntry >= 0)
+        QCOMPARE(m_met.memoAtError, kGreeting + core.text);
+    QCOMPARE(m_form->Memo->toPlainText(), kGreeting + core.text);
+}
+
+void MainWindowTest::settingsChangedDuringARunApplyToTheNextRun() {
+    RegionalSettings odd;
+    odd.DecimalMark = "#";
+    odd.DatePicture = "yyyy-mm-dd";
+    ScopedRegionalSettings guard(odd);
+    const QString path =
+        WriteLog(QStringLiteral("settings.log"),
+                 "1700000600 1 1\r\n1700000600 1 1 1 1\r\n1700000300 1000 3 0 0\r\n");
+    QVERIFY(!path.isEmpty());
+    // The run stops after its first lines until the system has announced new settings (or
+    // for 5 s at most).
+    std::atomic<bool> waiting{false};
+    std::atomic<bool> announced{false};
+    m_form->SetRunFunction([&](const std::string& file, TDateTime, TDateTime, ReportLog& log) {
+        class Pausing final : public ReportLog {
+        public:
+            Pausing(ReportLog& to, std::atomic<bool>& waiting, std::atomic<bool>& announced)
+                : m_to(to), m_waiting(waiting), m_announced(announced) {}
+            void Append(std::string_view line) override {
+                if (++m_lines == 3) {
+                    m_waiting.store(true);
+                    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+                    while (!m_announced.load() && std::chrono::steady_clock::now() < giveUp)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+                m_to.Append(line);
+            }
+
+        private:
+            ReportLog& m_to;
+            std::atomic<bool>& m_waiting;
+            std::atomic<bool>& m_announced;
+            int m_lines = 0;
+        } pausing(log, waiting, announced);
+        ParseLogFile(file, 0.0, 100000.0, pausing);
+    });
+    bool announcedDuringTheRun = false;
+    PollUntil([&] { return waiting.load(); },
+              [&] {
+                  announcedDuringTheRun = m_form->Running();
+                  QEvent change(QEvent::LocaleChange);
+                  QCoreApplication::sendEvent(qApp, &change);
+                  announced.store(true);
+              });
+    ArmOpen(path);
+    OpenFromMenu();
+    QVERIFY(announcedDuringTheRun);
+    QCOMPARE(m_met.errorText, QString());
+    // Every line of the run with the settings it started with; the next run gets the new ones.
+    const QStringList lines = MemoLines();
+    const QString entry = lines.value(7);
+    QVERIFY2(entry.contains(QStringLiteral("->2023-11-14 ")), qPrintable(entry));
+    QCOMPARE(lines.value(11), QStringLiteral("Incoming  : 300000 (292#9688KB, 0#29MB, 0#0GB)"));
+    QVERIFY(CurrentRegionalSettings().DecimalMark != "#");
 }
 
 void MainWindowTest::twoRunsInARow() {
@@ -443,6 +724,41 @@ void MainWindowTest::openDialogOffersTheLastConfirmedChoice() {
     QCOMPARE(fourth.filter, QStringLiteral("Any file (*)"));
     QCOMPARE(fourth.name, QStringLiteral("chosen.txt"));
     QCOMPARE(runs, 0);
+}
+
+void MainWindowTest::openDialogOffersTheWholePathWhenItsFolderIsGone_data() {
+    QTest::addColumn<bool>("folderAtFirst");
+    QTest::newRow("folder removed since") << true;
+    QTest::newRow("folder never there") << false;
+}
+
+void MainWindowTest::openDialogOffersTheWholePathWhenItsFolderIsGone() {
+    QFETCH(bool, folderAtFirst);
+    std::vector<std::string> runPaths;
+    m_form->SetRunFunction([&](const std::string& path, TDateTime, TDateTime, ReportLog&) {
+        runPaths.push_back(path);
+    });
+    const QString folder = m_folder.filePath(QStringLiteral("gone"));
+    const QString path = folder + QStringLiteral("/x.log");
+    if (folderAtFirst)
+        QVERIFY(QDir().mkdir(folder));
+    ArmOpen(path);
+    m_form->Open1->trigger();
+    QVERIFY(QDir(folder).removeRecursively());
+
+    // Offered again and accepted unchanged, as the user would.
+    QString offered;
+    WhenModalShows<QFileDialog>([&offered](QFileDialog* dialog) {
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        offered = name->text();
+        WhenModalShows<TLoadFirstLastDate>([](TLoadFirstLastDate* dateDialog) {
+            QTest::mouseClick(dateDialog->Button1, Qt::LeftButton);
+        });
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    m_form->Open1->trigger();
+    QCOMPARE(offered, path);
+    QCOMPARE(runPaths, std::vector<std::string>({path.toStdString(), path.toStdString()}));
 }
 
 void MainWindowTest::localeChangeReloadsRegionalSettings() {

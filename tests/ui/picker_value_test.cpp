@@ -87,6 +87,20 @@ TEST(PickerValue, CalendarWithoutAPickLeavesTheValueExactly) {
     }
 }
 
+TEST(PickerValue, CalendarNotesTheValueItOpensWith) {
+    // The note is taken when the calendar opens, not when the value was made: a date set
+    // before opening survives closing without a pick.
+    PickerValue value(kStart);
+    value.SetDate(37043.0); // 2001-06-01
+    value.CalendarOpened();
+    value.CalendarClosed();
+    EXPECT_EQ(value.Value(), 37043.9426359375);
+    value.SetDate(-3.0);
+    value.CalendarOpened();
+    value.CalendarClosed();
+    EXPECT_EQ(value.Value(), -3.0 - TimeOfDay(kStart));
+}
+
 TEST(PickerValue, CalendarPickIsTakenWhole) {
     PickerValue value(kStart);
     value.CalendarOpened();

@@ -5,6 +5,8 @@
 #include "application_title.h"
 #include "date_time_picker.h"
 #include "placement.h"
+#include "regional_settings.h"
+#include "system_regional_settings.h"
 
 namespace rodozez {
 
@@ -17,6 +19,7 @@ private slots:
     void openDialogPosition();
     void centredPosition();
     void dayNumbers();
+    void pickerDateFormat_data();
     void pickerDateFormat();
 };
 
@@ -89,11 +92,42 @@ void WindowRulesTest::dayNumbers() {
     }
 }
 
+void WindowRulesTest::pickerDateFormat_data() {
+    QTest::addColumn<QString>("picture");
+    QTest::addColumn<QString>("dateMark");
+    QTest::addColumn<QString>("format");
+    const auto ofLocale = [](QLocale::Language language, QLocale::Territory territory) {
+        const RegionalSettings settings =
+            ReadRegionalSettings(QtRegionalSource(QLocale(language, territory)));
+        return QStringList{QString::fromStdString(settings.DatePicture),
+                           QString::fromStdString(settings.DateMark)};
+    };
+    const QStringList c = ofLocale(QLocale::C, QLocale::AnyTerritory);
+    const QStringList english = ofLocale(QLocale::English, QLocale::UnitedStates);
+    const QStringList german = ofLocale(QLocale::German, QLocale::Germany);
+    // clang-format off
+    QTest::newRow("C")      << c[0] << c[1] << "M/d/yyyy";
+    QTest::newRow("en_US")  << english[0] << english[1] << "M/d/yyyy";
+    QTest::newRow("de_DE")  << german[0] << german[1] << "dd.MM.yyyy";
+    QTest::newRow("the date mark stands for /")     << "d/m/yyyy" << "-" << "d-M-yyyy";
+    QTest::newRow("one and two year digits widen")  << "yy.m.d y" << "/" << "yyyy.M.d yyyy";
+    QTest::newRow("names and quoted text")
+        << "dddd, d \"de\" mmmm 'de' yyyy" << "/" << "dddd, d' de 'MMMM' de 'yyyy";
+    QTest::newRow("letters without meaning")        << "d/m/yyyy bx" << "/" << "d/M/yyyy' bx'";
+    QTest::newRow("a quote")                        << "d\"'\"m" << "/" << "d''''M";
+    QTest::newRow("the time of day is not shown")   << "ampm yyyy" << "/" << " yyyy";
+    QTest::newRow("nothing to edit")                << "hh:nn" << "." << "M.d.yyyy";
+    // clang-format on
+}
+
 void WindowRulesTest::pickerDateFormat() {
-    QCOMPARE(PickerDateFormat(QLocale(QLocale::English, QLocale::UnitedStates)),
-             QStringLiteral("M/d/yyyy"));
-    QCOMPARE(PickerDateFormat(QLocale(QLocale::German, QLocale::Germany)),
-             QStringLiteral("dd.MM.yyyy"));
+    QFETCH(QString, picture);
+    QFETCH(QString, dateMark);
+    QFETCH(QString, format);
+    RegionalSettings settings;
+    settings.DatePicture = picture.toStdString();
+    settings.DateMark = dateMark.toStdString();
+    QCOMPARE(PickerDateFormat(settings), format);
 }
 
 } // namespace rodozez

@@ -1,0 +1,170 @@
+#include "worker_run.h"
+
+#include <QEventLoop>
+#include <QMetaObject>
+#include <QObject>
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+namespace rodozez {
+
+void ReportBatch::Add(std::string_view line) {
+    m_bytes += line;
+    m_ends.push_back(m_bytes.size());
+    m_bytes += '\n';
+}
+
+std::string_view ReportBatch::Line(std::size_t i) const noexcept {
+    const std::size_t begin = i == 0 ? 0 : m_ends[i - 1] + 1;
+    return std::string_view(m_bytes).substr(begin, m_ends[i] - begin);
+}
+
+void ReportBatch::Clear() noexcept {
+    m_bytes.clear();
+    m_ends.clear();
+}
+
+void ReportBatch::Swap(ReportBatch& other) noexcept {
+    m_bytes.swap(other.m_bytes);
+    m_ends.swap(other.m_ends);
+}
+
+namespace {
+
+// A batch is handed over once it holds this much: a few thousand entry lines, so that the
+// window takes them, and paints, a few hundred times in a run of a million entries.
+constexpr std::size_t kBatchBytes = 256 * 1024;
+// And at least this often, so that a run that writes slowly shows its lines as it goes.
+constexpr std::chrono::milliseconds kShowEvery{50};
+
+// Where the worker leaves a full batch for the GUI thread: one batch at a time, so that a run
+// faster than the window waits for it rather than piling its report up in memory.
+struct Handoff {
+    std::mutex mutex;
+    std::condition_variable taken;
+    ReportBatch mailbox;
+    bool full = false;      // the mailbox holds a batch not yet taken
+    bool ended = false;     // the run is over and its last batch has been handed over
+    bool abandoned = false; // the GUI thread takes no more: the rest of the report goes nowhere
+    std::exception_ptr error;
+    std::atomic<bool> showWanted{false}; // hand over what there is at the next line
+};
+
+class WorkerLog final : public ReportLog {
+public:
+    WorkerLog(Handoff& handoff, std::function<void()> wake)
+        : m_handoff(handoff), m_wake(std::move(wake)) {}
+
+    void Append(std::string_view line) override {
+        m_batch.Add(line);
+        if (m_batch.Bytes() >= kBatchBytes || m_handoff.showWanted.load(std::memory_order_relaxed))
+            HandOver();
+    }
+
+    // Waits until the last batch handed over has been taken, then hands over this one.
+    void HandOver() {
+        m_handoff.showWanted.store(false, std::memory_order_relaxed);
+        if (m_batch.Empty())
+            return;
+        {
+            std::unique_lock lock(m_handoff.mutex);
+            m_handoff.taken.wait(lock, [this] { return !m_handoff.full || m_handoff.abandoned; });
+            if (!m_handoff.abandoned) {
+                m_handoff.mailbox.Swap(m_batch); // m_batch gets the emptied one back
+                m_handoff.full = true;
+            }
+        }
+        m_batch.Clear();
+        m_wake();
+    }
+
+private:
+    Handoff& m_handoff;
+    std::function<void()> m_wake;
+    ReportBatch m_batch;
+};
+
+} // namespace
+
+void RunInWorker(const std::function<void(ReportLog&)>& run,
+                 const std::function<void(const ReportBatch&)>& show) {
+    Handoff handoff;
+    QEventLoop loop;
+    QObject receiver; // on this thread: the worker's wake-ups are queued to it
+    ReportBatch showing;
+    std::exception_ptr showError;
+
+    // Takes the batch handed over, if any, and shows it; ends the loop once the run is over.
+    const auto takeAndShow = [&] {
+        bool over = false;
+        {
+            std::lock_guard lock(handoff.mutex);
+            if (handoff.full) {
+                showing.Swap(handoff.mailbox);
+                handoff.full = false;
+            }
+            over = handoff.ended || handoff.abandoned;
+        }
+        handoff.taken.notify_one();
+        if (!showing.Empty() && !showError) {
+            try {
+                show(showing);
+            } catch (...) {
+                showError = std::current_exception();
+                std::lock_guard lock(handoff.mutex);
+                handoff.abandoned = true;
+                over = true;
+            }
+            handoff.taken.notify_one();
+        }
+        showing.Clear();
+        if (over)
+            loop.quit();
+    };
+    const auto wake = [&receiver, &takeAndShow] {
+        QMetaObject::invokeMethod(&receiver, takeAndShow, Qt::QueuedConnection);
+    };
+
+    QTimer showTimer;
+    showTimer.callOnTimeout([&handoff] { handoff.showWanted.store(true); });
+    showTimer.start(kShowEvery);
+
+    std::thread worker([&] {
+        WorkerLog log(handoff, wake);
+        std::exception_ptr error;
+        try {
+            run(log);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        try {
+            log.HandOver(); // the lines appended before the end, or before the error
+        } catch (...) {
+            if (!error)
+                error = std::current_exception();
+        }
+        {
+            std::lock_guard lock(handoff.mutex);
+            handoff.error = error;
+            handoff.ended = true;
+        }
+        wake();
+    });
+    // Paints, timers and the worker's batches; keys and clicks wait until the run is over.
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    worker.join();
+
+    if (showError)
+        std::rethrow_exception(showError);
+    if (handoff.error)
+        std::rethrow_exception(handoff.error);
+}
+
+} // namespace rodozez
