@@ -27,6 +27,7 @@
 #include "date_time_picker.h"
 #include "error_box.h"
 #include "placement.h"
+#include "regional_settings.h"
 #include "summary_chart.h"
 #include "summary_formats.h"
 #include "summary_model.h"
@@ -44,7 +45,8 @@ QDateEdit* MakeDateEdit(QWidget* parent, const QString& name) {
     auto* edit = new QDateEdit(parent);
     edit->setObjectName(name);
     edit->setCalendarPopup(true);
-    edit->setDisplayFormat(PickerDateFormat(edit->locale()));
+    // The date range dialog's format, so that both ask for dates alike.
+    edit->setDisplayFormat(PickerDateFormat(CurrentRegionalSettings()));
     // The years the zones' calendars know.
     edit->setDateRange(QDate(1, 1, 1), QDate(9999, 12, 31));
     return edit;
@@ -382,8 +384,15 @@ void TSummaryWindow::showEvent(QShowEvent* event) {
 void TSummaryWindow::changeEvent(QEvent* event) {
     // New regional settings: the same dates and results in the new formats.
     if (event->type() == QEvent::LocaleChange) {
-        FromDate->setDisplayFormat(PickerDateFormat(locale()));
-        ToDate->setDisplayFormat(PickerDateFormat(locale()));
+        // Once the main window has loaded the new settings, whichever window hears of the
+        // change first.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                FromDate->setDisplayFormat(PickerDateFormat(CurrentRegionalSettings()));
+                ToDate->setDisplayFormat(PickerDateFormat(CurrentRegionalSettings()));
+            },
+            Qt::QueuedConnection);
         if (m_shown)
             Show(m_shown);
     }
