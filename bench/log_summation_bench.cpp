@@ -36,6 +36,7 @@ std::int64_t FileSize(const std::string& path) {
 class NullLog final : public rodozez::ReportLog {
 public:
     void Append(std::string_view line) override { benchmark::DoNotOptimize(line.data()); }
+    void AppendLines(std::string_view lines) override { benchmark::DoNotOptimize(lines.data()); }
 };
 
 // Finding the lines alone.
@@ -73,5 +74,24 @@ void BM_RunCountingEverything(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * FileSize(path));
 }
 BENCHMARK(BM_RunCountingEverything)->Unit(benchmark::kMillisecond);
+
+// The two runs above with every line read by the reference path, for the fast path's share.
+void BM_ReferenceRunCountingNothing(benchmark::State& state) {
+    const std::string& path = MillionLineLog();
+    NullLog log;
+    for (auto _ : state)
+        rodozez::ParseLogFile(path, 1.0, 2.0, log, {}, rodozez::EntryPath::Reference);
+    state.SetBytesProcessed(state.iterations() * FileSize(path));
+}
+BENCHMARK(BM_ReferenceRunCountingNothing)->Unit(benchmark::kMillisecond);
+
+void BM_ReferenceRunCountingEverything(benchmark::State& state) {
+    const std::string& path = MillionLineLog();
+    NullLog log;
+    for (auto _ : state)
+        rodozez::ParseLogFile(path, 0.0, 100000.0, log, {}, rodozez::EntryPath::Reference);
+    state.SetBytesProcessed(state.iterations() * FileSize(path));
+}
+BENCHMARK(BM_ReferenceRunCountingEverything)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -2,22 +2,24 @@
 # Whole-process timings of rodozez-sum beside the floor (wc -l, cat), mrtg-traffic-sum and an awk
 # one-liner, on a generated MRTG-style log of 1,000,000 entries (about 40 MB):
 #   A. a range that counts nothing: reading and parsing alone, against wc -l;
-#   B. a range that counts every entry, report to /dev/null, against mrtg-traffic-sum and awk;
+#   B. a range that counts every entry, report to /dev/null, against mrtg-traffic-sum and awk,
+#      and the same report through a pipe (| cat > /dev/null);
 #   C. rodozez-sum's peak memory on a log four times larger.
-# Each command runs RUNS times (default 3) with the file in the page cache; the best time and the
-# largest peak RSS are shown. ENTRIES changes the log's size.
+# Each command runs RUNS times (default 5) with the file in the page cache; the best time and the
+# largest peak RSS are shown. ENTRIES changes the log's size. rodozez-sum is the bench preset's
+# (optimised, as released).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 entries=${ENTRIES:-1000000}
-runs=${RUNS:-3}
+runs=${RUNS:-5}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
 # --- what is needed ---------------------------------------------------------------------------
-[ -f build/release/build.ninja ] || cmake --preset release >/dev/null
-cmake --build --preset release -j2 --target rodozez-sum >/dev/null
-sum=$PWD/build/release/cli/rodozez-sum
+[ -f build/bench/build.ninja ] || cmake --preset bench >/dev/null
+cmake --build --preset bench -j2 --target rodozez-sum >/dev/null
+sum=$PWD/build/bench/cli/rodozez-sum
 
 if ! command -v mrtg-traffic-sum >/dev/null; then
     sudo=()
@@ -106,6 +108,7 @@ echo
 echo "B. range that counts every entry, report to /dev/null"
 measure sumB "rodozez-sum" "$sum" --start 1970-01-01 --end 2037-12-31 "$log"
 measure awkB "awk (rate x interval)" awk -v s=0 -v e=2147483647 "$awk_sum" "$log"
+measure pipeB "rodozez-sum | cat > /dev/null" bash -c '"$0" --start 1970-01-01 --end 2037-12-31 "$1" | cat >/dev/null' "$sum" "$log"
 measure sumM "rodozez-sum, mrtg's month log" "$sum" --start 1970-01-01 --end 2037-12-31 \
     "$tmp/mrtg/bench.log"
 measure mrtg "mrtg-traffic-sum, its month log" mrtg-traffic-sum --range=current "$tmp/mrtg/bench.cfg"
@@ -128,8 +131,9 @@ echo "check: month log in+out in MB, rodozez-sum: $ours_mb; mrtg-traffic-sum: $m
 
 echo
 echo "ratios"
-echo "  A  rodozez-sum / wc -l            $(ratio "${ms[sumA]}" "${ms[wc]}")  (target <= 3)"
+echo "  A  rodozez-sum / wc -l            $(ratio "${ms[sumA]}" "${ms[wc]}")  (target <= 2.5)"
 echo "  A  rodozez-sum / cat              $(ratio "${ms[sumA]}" "${ms[cat]}")"
-echo "  B  mrtg-traffic-sum / rodozez-sum $(ratio "${ms[mrtg]}" "${ms[sumM]}")  (target >= 10)"
-echo "  B  awk / rodozez-sum              $(ratio "${ms[awkB]}" "${ms[sumB]}")  (target >= 5)"
+echo "  B  rodozez-sum / mrtg-traffic-sum $(ratio "${ms[sumM]}" "${ms[mrtg]}")  (target <= 0.08)"
+echo "  B  rodozez-sum / awk              $(ratio "${ms[sumB]}" "${ms[awkB]}")  (target <= 0.2)"
+echo "  B  through a pipe / to /dev/null  $(ratio "${ms[pipeB]}" "${ms[sumB]}")"
 echo "  C  peak RSS, 4x log / 1x log      $(ratio "${rss[sumBig]}" "${rss[sumB]}")  (target about 1)"

@@ -41,13 +41,32 @@ void StdoutLog::Append(std::string_view line) {
     }
 }
 
+void StdoutLog::AppendLines(std::string_view lines) {
+    if (m_failed)
+        return;
+    if (!m_eachLine && m_pending.size() + lines.size() < kBlockSize) {
+        m_pending.append(lines);
+        if (std::chrono::steady_clock::now() - m_lastFlush >= kMaxDelay)
+            Flush();
+        return;
+    }
+    Flush();
+    Write(lines); // no copy into the pending block
+}
+
 void StdoutLog::Flush() {
     if (m_failed)
         return;
-    errno = 0;
-    const std::size_t written = std::fwrite(m_pending.data(), 1, m_pending.size(), m_out);
-    const bool ok = written == m_pending.size() && std::fflush(m_out) == 0;
+    Write(m_pending);
     m_pending.clear();
+}
+
+void StdoutLog::Write(std::string_view bytes) {
+    if (m_failed)
+        return;
+    errno = 0;
+    const std::size_t written = std::fwrite(bytes.data(), 1, bytes.size(), m_out);
+    const bool ok = written == bytes.size() && std::fflush(m_out) == 0;
     m_lastFlush = std::chrono::steady_clock::now();
     if (!ok) {
         const int code = errno;

@@ -25,11 +25,16 @@ class StdoutLog final : public ReportLog {
 public:
     explicit StdoutLog(std::FILE* out);
     void Append(std::string_view line) override;
+    // A block of lines is written as it is, once what gathered before it is out, unless it is
+    // small enough to gather too.
+    void AppendLines(std::string_view lines) override;
     // Writes what has gathered. Throws OutputError when the output fails; after that the log
     // drops all further lines, so the caller can still report the failure and stop.
     void Flush();
 
 private:
+    void Write(std::string_view bytes);
+
     std::FILE* m_out;
     bool m_eachLine;
     bool m_failed = false;

@@ -112,6 +112,17 @@ bool LogFile::Fill() {
     return true;
 }
 
+std::string_view LogFile::Unread() const noexcept {
+    if (m_skipLineFeed)
+        return {};
+    return std::string_view(m_buffer.get() + m_begin, m_end - m_begin);
+}
+
+void LogFile::Skip(std::size_t count) noexcept {
+    m_begin += count;
+    m_scan = m_begin; // the bytes after whole lines are not yet searched
+}
+
 bool LogFile::ReadLine(std::string_view& line) {
     if (m_skipLineFeed) { // the line feed of a CR LF pair split between two blocks
         m_skipLineFeed = false;

@@ -34,6 +34,14 @@ public:
     // Closes the file now. Throws FileError; the file is closed either way.
     void Close();
 
+    // The bytes read from the file that no line has taken yet, for a reader that takes whole
+    // lines from their front itself and then calls Skip. Empty while a line feed may still
+    // belong to the line before (its carriage return ended the last block). Valid until the
+    // next call of ReadLine or Skip.
+    std::string_view Unread() const noexcept;
+    // Drops the first `count` bytes of Unread(), which must be whole lines with their breaks.
+    void Skip(std::size_t count) noexcept;
+
 private:
     struct FreeBuffer {
         void operator()(char* buffer) const noexcept { std::free(buffer); }

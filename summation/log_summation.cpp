@@ -1,12 +1,15 @@
 #include "log_summation.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 
+#include "fast_entries.h"
 #include "log_fields.h"
 #include "log_file.h"
 #include "report_text.h"
+#include "run_state.h"
 
 namespace rodozez {
 
@@ -74,10 +77,17 @@ std::string TotalsLine(std::string_view pattern, std::int64_t total) {
 
 } // namespace
 
+void ReportLog::AppendLines(std::string_view lines) {
+    while (!lines.empty()) {
+        const std::size_t lineFeed = lines.find('\n');
+        Append(lines.substr(0, lineFeed));
+        lines.remove_prefix(lineFeed == std::string_view::npos ? lines.size() : lineFeed + 1);
+    }
+}
+
 void ParseLogFile(const std::string& path, TDateTime startDate, TDateTime endDate, ReportLog& log,
-                  const os::FileCalls& calls) {
-    std::int64_t totalIn = 0;
-    std::int64_t totalOut = 0;
+                  const os::FileCalls& calls, EntryPath entryPath) {
+    RunState run;
     log.Append("Init vars...");
     log.Append("Opening: " + path);
     LogFile file(path, LogFile::kBlockSize, calls);
@@ -95,23 +105,28 @@ void ParseLogFile(const std::string& path, TDateTime startDate, TDateTime endDat
         std::string dateTime;
         std::string entryLine;
         FieldList fields;
-        std::int32_t prevTime = 0; // the time stamp of the last entry read, counted or not
-        // The newest entry only starts the count. Comparing with a PrevTime of 0 alone would
-        // count a newest entry whose 32-bit stamp is negative, as every stamp from 2038 on is.
-        bool firstEntry = true;
+        // The usual lines go the fast way, between the lines below; it carries the same state.
+        std::optional<FastEntries> fast;
+        if (entryPath == EntryPath::Fast)
+            fast.emplace(settings, range.first, range.last);
+        const bool takeFast = fast && fast->Enabled();
         std::string_view line;
-        while (file.ReadLine(line)) {
+        for (;;) {
+            if (takeFast)
+                file.Skip(fast->Take(file.Unread(), run, log));
+            if (!file.ReadLine(line))
+                break;
             // Fields 3 and later are never read, and a line of millions of them (a log whose
             // breaks were lost) would otherwise all be held at once.
             SplitFields(line, fields, 4);
             if (fields.Size() <= 3)
                 continue; // MRTG's first line, or an empty one
-            const std::int32_t previousTime = prevTime;
+            const std::int32_t previousTime = run.prevTime;
             const std::int32_t time = LowThirtyTwoBits(ParseInt64(fields[0]));
-            prevTime = time;
+            run.prevTime = time;
             // From -(2^32 - 1) to 2^32 - 1: a 32-bit rate's product fits, a wider rate's may wrap.
             const std::int64_t interval = std::int64_t{previousTime} - std::int64_t{time};
-            if (std::exchange(firstEntry, false) || interval <= 0)
+            if (std::exchange(run.firstEntry, false) || interval <= 0)
                 continue; // the newest entry, or one not older than the entry before it
             if (time < range.first || time > range.last)
                 continue; // its TDateTime is earlier than startDate or later than endDate
@@ -119,8 +134,8 @@ void ParseLogFile(const std::string& path, TDateTime startDate, TDateTime endDat
             const std::int64_t inBytes = WrappingMultiply(rateIn, interval);
             const std::int64_t rateOut = ParseRate(fields[2]);
             const std::int64_t outBytes = WrappingMultiply(rateOut, interval);
-            totalIn = WrappingAdd(totalIn, inBytes);
-            totalOut = WrappingAdd(totalOut, outBytes);
+            run.totalIn = WrappingAdd(run.totalIn, inBytes);
+            run.totalOut = WrappingAdd(run.totalOut, outBytes);
             dateTime.clear();
             // The parts of UnixToDateTime(time), found without the floating-point detour.
             dateTimeWriter.AppendTo(dateTime, unixTimeSplitter.Split(time));
@@ -135,8 +150,8 @@ void ParseLogFile(const std::string& path, TDateTime startDate, TDateTime endDat
     log.Append("Pharsing complette");
     log.Append("RESULT:");
     log.Append(kSeparator);
-    log.Append(TotalsLine("Incoming  : %d (%.4fKB, %.2fMB, %.1fGB)", totalIn));
-    log.Append(TotalsLine("Outcoming : %d (%.4fKB, %.2fMB, %.1fGB)", totalOut));
+    log.Append(TotalsLine("Incoming  : %d (%.4fKB, %.2fMB, %.1fGB)", run.totalIn));
+    log.Append(TotalsLine("Outcoming : %d (%.4fKB, %.2fMB, %.1fGB)", run.totalOut));
     log.Append(kSeparator);
     file.Close();
     log.Append("File closed");

@@ -16,13 +16,24 @@ public:
     virtual ~ReportLog() = default;
     // Appends one line; an empty text appends an empty line.
     virtual void Append(std::string_view line) = 0;
+    // Appends each line of `lines`, every one ended by a line feed that is not part of it: the
+    // fast path hands over its lines so, many at a time. Appends them one by one unless a log
+    // has a quicker way.
+    virtual void AppendLines(std::string_view lines);
+};
+
+// Which way a run reads its entries.
+enum class EntryPath {
+    Fast,      // the usual lines through the fast path, every other line as the rules state it
+    Reference, // every line as the rules state it (to compare the fast path against)
 };
 
 // Reads the log file at `path` (UTF-8) and appends the report of the entries whose time lies from
 // `startDate` to `endDate`, both included. Throws FileError or InvalidNumberError, which end the
 // run; the lines appended before stay, and the file is closed.
-// `calls` reach the system for the file; a test may stand in for them.
+// `calls` reach the system for the file; a test may stand in for them. `entryPath` is for tests
+// that hold the fast path to the reference path.
 void ParseLogFile(const std::string& path, TDateTime startDate, TDateTime endDate, ReportLog& log,
-                  const os::FileCalls& calls = {});
+                  const os::FileCalls& calls = {}, EntryPath entryPath = EntryPath::Fast);
 
 } // namespace rodozez

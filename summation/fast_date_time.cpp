@@ -1,0 +1,105 @@
+#include "fast_date_time.h"
+
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace rodozez::fast {
+
+namespace {
+
+// The clock a time picture built from the three flags writes.
+struct ClockShape {
+    bool hourLeadingZero;
+    bool twelveHour;
+    bool markerBefore;
+};
+
+// The shape of `picture` when it is one that BuildTimePicture makes, compared as text so that
+// any other picture, however close, takes the reference path.
+std::optional<ClockShape> ShapeOf(const std::string& picture) {
+    for (const bool hourLeadingZero : {false, true}) {
+        for (const bool twentyFourHour : {false, true}) {
+            for (const bool markerBefore : {false, true}) {
+                if (picture == BuildTimePicture(hourLeadingZero, twentyFourHour, markerBefore))
+                    return ClockShape{hourLeadingZero, !twentyFourHour,
+                                      !twentyFourHour && markerBefore};
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// Widths count characters, so a UTF-8 continuation byte adds nothing.
+std::size_t CharacterCount(std::string_view text) noexcept {
+    std::size_t count = 0;
+    for (const char c : text)
+        count += (static_cast<unsigned char>(c) & 0xC0u) != 0x80u ? 1u : 0u;
+    return count;
+}
+
+// `text` at the front of `slot`, spaces after it; false when it does not fit, or holds a line
+// feed, which would split the report line where the fast path hands its lines over.
+bool Fill(char* slot, std::size_t slotSize, std::string_view text) noexcept {
+    if (text.size() > slotSize || text.find('\n') != std::string_view::npos)
+        return false;
+    std::memset(slot, ' ', slotSize);
+    std::memcpy(slot, text.data(), text.size());
+    return true;
+}
+
+} // namespace
+
+std::optional<FastDateTime> FastDateTime::For(const RegionalSettings& settings) {
+    const std::optional<ClockShape> shape = ShapeOf(settings.TimePicture);
+    if (!shape)
+        return std::nullopt;
+    FastDateTime writer(settings);
+    if (!writer.m_datePicture.DateOnly())
+        return std::nullopt;
+    if (!Fill(writer.m_mark, kMarkSlot, settings.TimeMark))
+        return std::nullopt;
+    writer.m_markSize = settings.TimeMark.size();
+    writer.m_markCharacters = CharacterCount(settings.TimeMark);
+    for (unsigned hour = 0; hour < 24; ++hour) {
+        const unsigned shown = shape->twelveHour ? (hour % 12 == 0 ? 12 : hour % 12) : hour;
+        const std::string& marker = hour < 12 ? settings.AmText : settings.PmText;
+        std::string before = " ";
+        if (shape->markerBefore)
+            before += marker + " ";
+        if (shape->hourLeadingZero || shown >= 10)
+            before += static_cast<char>('0' + shown / 10);
+        before += static_cast<char>('0' + shown % 10);
+        before += settings.TimeMark;
+        const std::string after = shape->twelveHour && !shape->markerBefore ? " " + marker : "";
+        Slot& first = writer.m_before[hour];
+        Slot& last = writer.m_after[hour];
+        if (!Fill(first.text, kHourSlot, before) || !Fill(last.text, kHourSlot, after))
+            return std::nullopt;
+        first.size = static_cast<std::uint8_t>(before.size());
+        first.characters = static_cast<std::uint8_t>(CharacterCount(before));
+        last.size = static_cast<std::uint8_t>(after.size());
+        last.characters = static_cast<std::uint8_t>(CharacterCount(after));
+    }
+    return writer;
+}
+
+FastDateTime::FastDateTime(const RegionalSettings& settings)
+    : m_datePicture(settings.DatePicture, settings) {}
+
+bool FastDateTime::PrepareDay(std::uint32_t stamp) {
+    const std::uint32_t day = stamp / kSecondsPerDay;
+    // The reference picture writes the date, once a day: the date's rules stay in one place.
+    std::string text;
+    m_datePicture.AppendTo(text, SplitUnixTime(static_cast<std::int32_t>(stamp)));
+    if (!Fill(m_date, kDateSlot, text)) {
+        m_day = UINT32_MAX;
+        return false;
+    }
+    m_day = day;
+    m_dateSize = text.size();
+    m_dateCharacters = CharacterCount(text);
+    return true;
+}
+
+} // namespace rodozez::fast

@@ -1,0 +1,287 @@
+#include "fast_entries.h"
+
+#include <bit>
+#include <cstring>
+
+#include "fast_digits.h"
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define RODOZEZ_FAST_SSE2 1
+#endif
+
+namespace rodozez {
+
+namespace {
+
+using fast::FastDateTime;
+
+// A line is looked at only when this many bytes of the block lie ahead of it, so that every
+// fixed-size load below stays inside the block without a check.
+constexpr std::size_t kLookahead = 64;
+
+// Report lines gather in a block of this size before they go to the log in one call; each
+// line has kLineRoom bytes of room, more than the longest it writes and the slack of its stores.
+constexpr std::size_t kOutBlock = 128 * 1024;
+constexpr std::size_t kLineRoom = 256;
+
+// Byte counts below this are written here; wider ones, and the wrap-around beyond 2^63, are the
+// reference path's.
+constexpr std::int64_t kSixteenDigits = 10'000'000'000'000'000;
+
+constexpr unsigned char kLineFeed = 10;
+constexpr unsigned char kCarriageReturn = 13;
+constexpr unsigned char kCtrlZ = 26;
+
+// What the first 32 bytes of a line are, one bit a byte, the first byte lowest.
+struct ByteKinds {
+    std::uint32_t blanks; // bytes 0 to 32: what ends a field, or the line
+    std::uint32_t spaces;
+    std::uint32_t digits;
+};
+
+// The three kinds in two 16-byte steps where the machine has them.
+ByteKinds KindsOf32(const char* pos) noexcept {
+#ifdef RODOZEZ_FAST_SSE2
+    ByteKinds kinds{};
+    for (int half = 0; half < 2; ++half) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pos + 16 * half));
+        // A byte is at most n exactly when the unsigned minimum of it and n is the byte itself;
+        // a digit is one whose distance above '0', wrapping, is at most 9.
+        const __m128i blanks = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(32)), bytes);
+        const __m128i fromZero = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+        const __m128i digits = _mm_cmpeq_epi8(_mm_min_epu8(fromZero, _mm_set1_epi8(9)), fromZero);
+        const __m128i spaces = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '));
+        const int shift = 16 * half;
+        kinds.blanks |= static_cast<std::uint32_t>(_mm_movemask_epi8(blanks)) << shift;
+        kinds.spaces |= static_cast<std::uint32_t>(_mm_movemask_epi8(spaces)) << shift;
+        kinds.digits |= static_cast<std::uint32_t>(_mm_movemask_epi8(digits)) << shift;
+    }
+    return kinds;
+#else
+    ByteKinds kinds{};
+    for (unsigned i = 0; i < 32; ++i) {
+        const auto byte = static_cast<unsigned char>(pos[i]);
+        kinds.blanks |= std::uint32_t{byte <= 32} << i;
+        kinds.spaces |= std::uint32_t{byte == ' '} << i;
+        kinds.digits |= std::uint32_t{byte >= '0' && byte <= '9'} << i;
+    }
+    return kinds;
+#endif
+}
+
+// Where the 64 bytes at `pos` are below 27, one bit a byte, the first byte lowest: every line
+// feed, carriage return and Ctrl-Z among them, and the rarer other control bytes, which the
+// caller passes over. Found for a whole window at a time, ahead of the lines, so that finding the
+// next line is a bit scan and not a search that waits for the line before.
+std::uint64_t LowBytesOf64(const char* pos) noexcept {
+    std::uint64_t low = 0;
+#ifdef RODOZEZ_FAST_SSE2
+    for (int quarter = 0; quarter < 4; ++quarter) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pos + 16 * quarter));
+        const __m128i below = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(kCtrlZ)), bytes);
+        low |= std::uint64_t{static_cast<std::uint32_t>(_mm_movemask_epi8(below))}
+               << (16 * quarter);
+    }
+#else
+    for (unsigned i = 0; i < 64; ++i)
+        low |= std::uint64_t{static_cast<unsigned char>(pos[i]) <= kCtrlZ} << i;
+#endif
+    return low;
+}
+
+// The bytes below 27 of a block, in order, found a window of 64 bytes at a time; no further than
+// a whole window before the block's end.
+class LowByteScanner {
+public:
+    LowByteScanner(const char* begin, const char* end) noexcept
+        : m_window(begin), m_end(end), m_low(LowBytesOf64(begin)) {}
+
+    // The next one, or nullptr.
+    const char* Next() noexcept {
+        while (m_low == 0) {
+            m_window += 64;
+            if (m_end - m_window < 64)
+                return nullptr;
+            m_low = LowBytesOf64(m_window);
+        }
+        const char* const low = m_window + std::countr_zero(m_low);
+        m_low &= m_low - 1;
+        return low;
+    }
+
+private:
+    const char* m_window; // the 64 bytes that m_low describes
+    const char* m_end;
+    std::uint64_t m_low;
+};
+
+// A usual line: "T A B F...": a time stamp T of 1 to 10 digits whose value is at most 2^31 - 1,
+// rates A and B of 1 to 9 digits, each followed by exactly one space, then a field that starts
+// with a digit; what follows that digit is never read by the run. The split then gives these
+// four fields and maybe more, ParseInt64 reads T as its own 32-bit stamp, and ParseRate reads A
+// and B as their 32-bit values: no sign, no prefix and no more than 9 digits leave nothing for a
+// range check to refuse or widen.
+struct UsualLine {
+    std::uint32_t stamp;
+    unsigned stampDigits;
+    unsigned rateInDigits;
+    unsigned rateOutDigits;
+    const char* text;
+    const char* rateInText;
+    const char* rateOutText;
+};
+
+// Reads the line at `pos` as a usual line; false for any other. The line ends at a line break,
+// and the 64 bytes from `pos` are readable.
+bool ReadUsualLine(const char* pos, UsualLine& line) noexcept {
+    const ByteKinds kinds = KindsOf32(pos);
+    // The first three blanks must be single spaces ending three nonempty digit runs, and a digit
+    // must follow the third: no line break comes before that digit, as none is a digit or space.
+    std::uint32_t blanks = kinds.blanks;
+    const auto first = static_cast<unsigned>(std::countr_zero(blanks));
+    blanks &= blanks - 1;
+    const auto second = static_cast<unsigned>(std::countr_zero(blanks));
+    blanks &= blanks - 1;
+    const auto third = static_cast<unsigned>(std::countr_zero(blanks)); // 32 when none
+    if (third >= 31)
+        return false;
+    const std::uint32_t upToThird = (std::uint32_t{2} << third) - 1;
+    if (((kinds.digits | kinds.spaces) & upToThird) != upToThird ||
+        ((kinds.digits >> (third + 1)) & 1u) == 0)
+        return false;
+    line.stampDigits = first;
+    line.rateInDigits = second - first - 1;
+    line.rateOutDigits = third - second - 1;
+    if (line.stampDigits - 1 > 9 || line.rateInDigits - 1 > 8 || line.rateOutDigits - 1 > 8)
+        return false; // an empty field (two spaces, a leading space) wraps around to large
+    const std::uint64_t stamp = fast::ReadUpTo10Digits(pos, line.stampDigits);
+    if (stamp > 0x7FFF'FFFFu)
+        return false; // its 32-bit stamp would be negative, or wrap
+    line.stamp = static_cast<std::uint32_t>(stamp);
+    line.text = pos;
+    line.rateInText = pos + first + 1;
+    line.rateOutText = pos + second + 1;
+    return true;
+}
+
+// A field of the line in the ten places of "%10d": its own digits copied when they are the
+// number's text as "%d" writes it (no leading zero), else its value written.
+inline void WriteField(char* to, const char* text, unsigned digits, std::uint32_t value) noexcept {
+    if (text[0] == '0' && digits > 1)
+        fast::WriteTenPlaces(to, value);
+    else
+        fast::CopyTenPlaces(to, text, digits);
+}
+
+// The entry line "[%10d,%10d,%10d]->%-17s IN:%10d, OUT:%10d" and its line feed at `to`, each
+// piece stored at its place in order, so a store's slack is written over by the next piece;
+// returns the end.
+char* WriteEntryLine(char* to, const UsualLine& line, std::uint32_t rateIn, std::uint32_t rateOut,
+                     const FastDateTime& dateTime, std::uint64_t inBytes,
+                     std::uint64_t outBytes) noexcept {
+    to[0] = '[';
+    WriteField(to + 1, line.text, line.stampDigits, line.stamp);
+    to[11] = ',';
+    WriteField(to + 12, line.rateInText, line.rateInDigits, rateIn);
+    to[22] = ',';
+    WriteField(to + 23, line.rateOutText, line.rateOutDigits, rateOut);
+    std::memcpy(to + 33, "]->", 3);
+    std::size_t characters = 0;
+    char* pos = dateTime.Write(to + 36, line.stamp, characters);
+    // %-17s: spaces up to 17 characters; a 32-byte block of them covers any shortfall.
+    std::memset(pos, ' ', 32);
+    pos += characters < 17 ? 17 - characters : 0;
+    std::memcpy(pos, " IN:", 4);
+    pos += 4 + fast::WriteAtLeastTenPlaces(pos + 4, inBytes);
+    std::memcpy(pos, ", OUT:", 6);
+    pos += 6 + fast::WriteAtLeastTenPlaces(pos + 6, outBytes);
+    *pos = '\n';
+    return pos + 1;
+}
+
+std::int64_t WrappingAdd(std::int64_t a, std::int64_t b) noexcept {
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(a) + static_cast<std::uint64_t>(b));
+}
+
+} // namespace
+
+FastEntries::FastEntries(const RegionalSettings& settings, std::int64_t firstStamp,
+                         std::int64_t lastStamp)
+    : m_firstStamp(firstStamp), m_lastStamp(lastStamp) {
+    // The word-at-a-time readers assume the first byte of a word is its lowest.
+    if constexpr (std::endian::native == std::endian::little)
+        m_dateTime = fast::FastDateTime::For(settings);
+    if (m_dateTime)
+        m_out = std::make_unique<char[]>(kOutBlock + kLineRoom);
+}
+
+std::size_t FastEntries::Take(std::string_view bytes, RunState& run, ReportLog& log) {
+    if (!m_dateTime || bytes.size() < kLookahead)
+        return 0;
+    const char* const begin = bytes.data();
+    const char* const end = begin + bytes.size();
+    const char* lineStart = begin; // of the line not yet taken
+    LowByteScanner scanner(begin, end);
+    UsualLine line{};
+    // The line breaks come from the scanner; the rest of a block is the reference path's, or
+    // the next Take's.
+    while (const char* const lineBreak = scanner.Next()) {
+        const auto byte = static_cast<unsigned char>(*lineBreak);
+        if (lineBreak < lineStart)
+            continue; // the line feed of a CR LF pair already taken
+        if (byte == kCtrlZ)
+            break; // the end of the data is the reference path's to find
+        if (byte != kLineFeed && byte != kCarriageReturn)
+            continue; // a control byte within the line
+        const char* next = lineBreak + 1;
+        if (byte == kCarriageReturn) {
+            if (next == end)
+                break; // whether a line feed follows is in the next block
+            if (static_cast<unsigned char>(*next) == kLineFeed)
+                ++next;
+        }
+        if (end - lineStart < static_cast<std::ptrdiff_t>(kLookahead) ||
+            !ReadUsualLine(lineStart, line))
+            break;
+        const auto time = static_cast<std::int32_t>(line.stamp);
+        // From -(2^32 - 1) to 2^31 - 1, and rates below 10^9: the products stay under 2^61.
+        const std::int64_t interval = std::int64_t{run.prevTime} - time;
+        if (!run.firstEntry && interval > 0 && time >= m_firstStamp && time <= m_lastStamp) {
+            const auto rateIn = static_cast<std::uint32_t>(
+                fast::ReadUpTo10Digits(line.rateInText, line.rateInDigits));
+            const auto rateOut = static_cast<std::uint32_t>(
+                fast::ReadUpTo10Digits(line.rateOutText, line.rateOutDigits));
+            const std::int64_t inBytes = std::int64_t{rateIn} * interval;
+            const std::int64_t outBytes = std::int64_t{rateOut} * interval;
+            if (inBytes >= kSixteenDigits || outBytes >= kSixteenDigits ||
+                !m_dateTime->Prepare(line.stamp))
+                break; // a wider number or a long date: the reference path writes that line
+            run.totalIn = WrappingAdd(run.totalIn, inBytes);
+            run.totalOut = WrappingAdd(run.totalOut, outBytes);
+            char* const to = m_out.get() + m_outSize;
+            m_outSize =
+                static_cast<std::size_t>(WriteEntryLine(to, line, rateIn, rateOut, *m_dateTime,
+                                                        static_cast<std::uint64_t>(inBytes),
+                                                        static_cast<std::uint64_t>(outBytes)) -
+                                         m_out.get());
+            if (m_outSize >= kOutBlock)
+                Flush(log);
+        }
+        run.prevTime = time;
+        run.firstEntry = false;
+        lineStart = next;
+    }
+    Flush(log);
+    return static_cast<std::size_t>(lineStart - begin);
+}
+
+void FastEntries::Flush(ReportLog& log) {
+    if (m_outSize == 0)
+        return;
+    const std::size_t size = m_outSize;
+    m_outSize = 0; // whatever the log does with them, they are handed over once
+    log.AppendLines(std::string_view(m_out.get(), size));
+}
+
+} // namespace rodozez
