@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the program, starts it on a virtual X display, runs Log > Open on a sample log by
-# pressing the keys a user would (xdotool), and saves a picture of the main window.
+# pressing the keys a user would (xdotool), and saves a picture of the main window. Then runs
+# Log > Summary on a real-size MRTG log made here and saves a picture of the summary window,
+# with the pointer resting on a bar, next to the first (OUT-summary.png).
 #
 #   scripts/screenshot.sh [LOG_FILE] [OUT.png]
 #
@@ -10,6 +12,7 @@ set -euo pipefail
 
 log=${1:+$(realpath -m "$1")}
 out=$(realpath -m "${2:-$(dirname "$0")/../build/screenshot.png}")
+summary_out=${out%.png}-summary.png
 cd "$(dirname "$0")/.."
 
 missing=()
@@ -27,7 +30,7 @@ fi
 if [ -z "${RODOZEZ_SCREENSHOT_DISPLAY:-}" ]; then
     cmake --preset dev >/dev/null
     cmake --build --preset dev -j2 --target rodozez
-    exec xvfb-run -a -s "-screen 0 1024x640x24 -nolisten tcp" \
+    exec xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" \
         env RODOZEZ_SCREENSHOT_DISPLAY=1 "$PWD/scripts/screenshot.sh" "$log" "$out"
 fi
 
@@ -49,6 +52,26 @@ if [ -z "$log" ]; then
         done
     } >"$log"
 fi
+
+# A log as MRTG keeps it, 2,537 lines: its first line, then 600 entries 5 minutes apart, 600
+# half hours, 600 two hours and 736 days, newest first, up to 2026-12-01 00:00 UTC. The rates
+# of a busy office link: high in working hours, lower at night and at weekends.
+summary_log=$work/core-uplink.log
+awk 'BEGIN {
+    srand(7); t = 1796083200; pi = atan2(0, -1)
+    printf "%d 918273645546 726354819203\n", t
+    split("300 1800 7200 86400", step, " "); split("600 600 600 736", count, " ")
+    for (s = 1; s <= 4; s++) for (i = 0; i < count[s]; i++) {
+        mid = t - step[s] / 2; hour = (mid % 86400) / 3600; weekday = int(mid / 86400 + 4) % 7
+        if (step[s] >= 86400) day = 0.45
+        else { day = sin(pi * (hour - 6) / 14); if (day < 0) day = 0; day = 0.15 + 0.85 * day }
+        if (weekday == 0 || weekday == 6) day *= 0.4
+        in_rate = int(52000000 * day * (0.85 + 0.3 * rand()))
+        out_rate = int(21000000 * day * (0.85 + 0.3 * rand()))
+        printf "%d %d %d %d %d\n", t, in_rate, out_rate, in_rate * 1.6, out_rate * 1.7
+        t -= step[s]
+    }
+}' >"$summary_log"
 
 build/dev/ui/rodozez &
 app_pid=$!
@@ -87,7 +110,30 @@ if box=$(timeout 1 xdotool search --onlyvisible --name '^rodozez$' | head -n1) &
     sleep 0.5
 fi
 
-# Log > Exit ends the program with exit code 0.
+# Log > Summary: the log's last month by day, as the window first shows it.
+xdotool windowfocus --sync "$main"
+xdotool key --window "$main" alt+l
+sleep 0.5
+xdotool key s
+open=$(window '^Open$')
+xdotool windowfocus --sync "$open"
+xdotool key ctrl+a
+xdotool type --delay 10 "$summary_log"
+xdotool key Return
+summary=$(window '^Summary of core-uplink\.log$')
+xdotool windowsize --sync "$summary" 1040 740
+xdotool windowmove --sync "$summary" 40 30
+sleep 1.5
+# The pointer on the in bar of the 9th day, a Monday: its figure shows in the tool tip.
+eval "$(xdotool getwindowgeometry --shell "$summary")"
+xdotool mousemove --sync $((X + 330)) $((Y + 200))
+sleep 0.3
+xdotool mousemove --sync $((X + 332)) $((Y + 202))
+sleep 1.5
+import -window root -crop "${WIDTH}x${HEIGHT}+$X+$Y" +repage "$summary_out"
+echo "Saved $summary_out"
+
+# Log > Exit ends the program with exit code 0, the summary window still open.
 xdotool windowfocus --sync "$main"
 xdotool key alt+l
 sleep 0.5

@@ -21,6 +21,7 @@
 #include "error_box.h"
 #include "load_first_last_date.h"
 #include "placement.h"
+#include "summary_window.h"
 #include "system_regional_settings.h"
 
 namespace rodozez {
@@ -116,11 +117,14 @@ TForm1::TForm1(QString applicationTitle, QWidget* parent)
     Log1->setObjectName(QStringLiteral("Log1"));
     Open1 = Log1->addAction(QStringLiteral("&Open ..."));
     Open1->setObjectName(QStringLiteral("Open1"));
+    Summary1 = Log1->addAction(QStringLiteral("&Summary ..."));
+    Summary1->setObjectName(QStringLiteral("Summary1"));
     N1 = Log1->addSeparator();
     N1->setObjectName(QStringLiteral("N1"));
     Exit1 = Log1->addAction(QStringLiteral("&Exit"));
     Exit1->setObjectName(QStringLiteral("Exit1"));
     connect(Open1, &QAction::triggered, this, &TForm1::Open1Click);
+    connect(Summary1, &QAction::triggered, this, &TForm1::Summary1Click);
     connect(Exit1, &QAction::triggered, this, &TForm1::Exit1Click);
 
     OpenDialog = MakeOpenDialog(this);
@@ -181,6 +185,12 @@ void TForm1::RunReport(const std::string& path, TDateTime startDate, TDateTime e
         end();
         throw;
     }
+}
+
+void TForm1::Summary1Click() {
+    if (SummaryWindow == nullptr)
+        SummaryWindow = new TSummaryWindow(m_title, this);
+    SummaryWindow->ChooseAndOpenLogs();
 }
 
 void TForm1::Exit1Click() {

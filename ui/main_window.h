@@ -22,6 +22,7 @@ class QTimer;
 namespace rodozez {
 
 class TLoadFirstLastDate;
+class TSummaryWindow;
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
@@ -43,6 +44,7 @@ public:
     QMenuBar* MainMenu1;
     QMenu* Log1;
     QAction* Open1;
+    QAction* Summary1;
     QAction* N1;
     QAction* Exit1;
     QFileDialog* OpenDialog;
@@ -53,6 +55,10 @@ public:
     // The Open command: a file, then a date range, then the run into the memo. Every error that
     // leaves the run is shown in the error box; nothing leaves this function.
     void Open1Click();
+    // The Summary command: several logs, then the summary window, made at the first use and
+    // kept, with its size and place, until the program ends.
+    void Summary1Click();
+    TSummaryWindow* SummaryWindow = nullptr;
     // The run of the Open command once its dialogs are answered: the report of `path` from
     // `startDate` to `endDate` into the memo, the error box if the run fails. The run reads on
     // a worker thread; the window paints meanwhile and takes no input until it is over.

@@ -15,27 +15,6 @@
 
 namespace rodozez {
 
-void ReportBatch::Add(std::string_view line) {
-    m_bytes += line;
-    m_ends.push_back(m_bytes.size());
-    m_bytes += '\n';
-}
-
-std::string_view ReportBatch::Line(std::size_t i) const noexcept {
-    const std::size_t begin = i == 0 ? 0 : m_ends[i - 1] + 1;
-    return std::string_view(m_bytes).substr(begin, m_ends[i] - begin);
-}
-
-void ReportBatch::Clear() noexcept {
-    m_bytes.clear();
-    m_ends.clear();
-}
-
-void ReportBatch::Swap(ReportBatch& other) noexcept {
-    m_bytes.swap(other.m_bytes);
-    m_ends.swap(other.m_ends);
-}
-
 namespace {
 
 // A batch is handed over once it holds this much: a few thousand entry lines, so that the
@@ -64,6 +43,16 @@ public:
 
     void Append(std::string_view line) override {
         m_batch.Add(line);
+        HandOverWhenDue();
+    }
+
+    // The fast path's block of lines has the batch's own form: taken whole, not line by line.
+    void AppendLines(std::string_view lines) override {
+        m_batch.AddLines(lines);
+        HandOverWhenDue();
+    }
+
+    void HandOverWhenDue() {
         if (m_batch.Bytes() >= kBatchBytes || m_handoff.showWanted.load(std::memory_order_relaxed))
             HandOver();
     }

@@ -6,31 +6,30 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "log_summation.h"
 
 namespace rodozez {
 
-// Lines of a report, one after another, each followed by a line break, as one block of bytes;
-// and where each line ends.
+// Lines of a report, one after another, each followed by a line break, as one block of bytes.
 class ReportBatch {
 public:
-    void Add(std::string_view line);
+    void Add(std::string_view line) {
+        m_bytes += line;
+        m_bytes += '\n';
+    }
+    // Lines already in that form, each followed by '\n'.
+    void AddLines(std::string_view lines) { m_bytes += lines; }
     // The lines, each followed by '\n'.
     std::string_view Text() const noexcept { return m_bytes; }
     std::size_t Bytes() const noexcept { return m_bytes.size(); }
-    std::size_t Lines() const noexcept { return m_ends.size(); }
-    bool Empty() const noexcept { return m_ends.empty(); }
-    // Line `i`, 0 to Lines() - 1, without its line break; valid until the batch changes.
-    std::string_view Line(std::size_t i) const noexcept;
+    bool Empty() const noexcept { return m_bytes.empty(); }
     // Empties the batch and keeps its memory for the next lines.
-    void Clear() noexcept;
-    void Swap(ReportBatch& other) noexcept;
+    void Clear() noexcept { m_bytes.clear(); }
+    void Swap(ReportBatch& other) noexcept { m_bytes.swap(other.m_bytes); }
 
 private:
     std::string m_bytes;
-    std::vector<std::size_t> m_ends;
 };
 
 // Runs `run` on a worker thread with a report log whose lines reach `show`, on the calling

@@ -235,12 +235,14 @@ void MainWindowTest::startsWithTheGreeting() {
 
     QCOMPARE(m_form->Log1->title(), QStringLiteral("&Log"));
     const QList<QAction*> items = m_form->Log1->actions();
-    QCOMPARE(items.size(), 3);
+    QCOMPARE(items.size(), 4);
     QCOMPARE(items[0], m_form->findChild<QAction*>("Open1"));
     QCOMPARE(items[0]->text(), QStringLiteral("&Open ..."));
-    QVERIFY(items[1]->isSeparator());
-    QCOMPARE(items[2], m_form->findChild<QAction*>("Exit1"));
-    QCOMPARE(items[2]->text(), QStringLiteral("&Exit"));
+    QCOMPARE(items[1], m_form->findChild<QAction*>("Summary1"));
+    QCOMPARE(items[1]->text(), QStringLiteral("&Summary ..."));
+    QVERIFY(items[2]->isSeparator());
+    QCOMPARE(items[3], m_form->findChild<QAction*>("Exit1"));
+    QCOMPARE(items[3]->text(), QStringLiteral("&Exit"));
 
     // Read-only: typing, deleting and pasting do not change the report.
     QTest::keyClicks(m_form->Memo, QStringLiteral("typed"));

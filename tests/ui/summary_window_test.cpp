@@ -1,0 +1,532 @@
+// The summary window driven as a user drives it: Log > Summary, the file dialog for several logs,
+// the range, zone and grouping, the table against the core's own figures, the chart's tool tip,
+// copying rows, and Save as CSV against the command line's bytes. The test runs with the system
+// zone set to Asia/Tokyo (nine hours ahead of UTC, no daylight saving), so that the zone choice
+// moves the days.
+#include <QClipboard>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "load_first_last_date.h"
+#include "main_window.h"
+#include "modal.h"
+#include "summary.h"
+#include "summary_chart.h"
+#include "summary_model.h"
+#include "summary_window.h"
+#include "zone_calendar.h"
+
+namespace rodozez {
+
+using test::TypeFileName;
+using test::WhenModalShows;
+
+namespace {
+
+// An MRTG-like log: its first line, then `count` entries `step` seconds apart from `newest`
+// back, with rates that change from entry to entry.
+QByteArray MakeLog(std::int64_t newest, std::int64_t step, int count, std::int64_t in,
+                   std::int64_t out) {
+    QByteArray text = QByteArray::number(newest) + " 123456 654321\n";
+    for (int i = 0; i < count; ++i) {
+        const QByteArray inRate = QByteArray::number(in + 7 * i);
+        const QByteArray outRate = QByteArray::number(out + 3 * i);
+        text += QByteArray::number(newest - i * step) + ' ' + inRate + ' ' + outRate + ' ' +
+                inRate + ' ' + outRate + '\n';
+    }
+    return text;
+}
+
+std::int64_t Utc(int year, int month, int day, int hour = 0) {
+    return QDateTime(QDate(year, month, day), QTime(hour, 0), QTimeZone::utc()).toSecsSinceEpoch();
+}
+
+std::string Utf8(const QString& text) {
+    return text.toStdString();
+}
+
+// A table row's plain values.
+struct RowValues {
+    std::int64_t start;
+    std::int64_t in;
+    std::int64_t out;
+    QString log;
+};
+
+} // namespace
+
+class SummaryWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void textRules();
+    void opensSeveralLogsOverTheDaysTheyCover();
+    void rangeStartsNoEarlierThanTheLogs();
+    void cancellingTheDialogOpensNothing();
+    void tableHoldsTheCoresFiguresByDay();
+    void zoneMovesTheRowsToItsDays();
+    void saveAsCsvWritesTheCommandLinesBytes_data();
+    void saveAsCsvWritesTheCommandLinesBytes();
+    void missingLogIsListedBesideTheOthersResults();
+    void sortsKeepingTotalsLastAndCopiesRows();
+    void chartNamesTheFigureUnderThePointer();
+    void keepsItsSizeAndPlace();
+
+private:
+    // Log > Summary with `paths` typed into the file dialog (cancelled when empty); waits for
+    // the results when `paths` is not empty.
+    void SummaryFromMenu(const QStringList& paths);
+    // Sets the range, zone ("UTC" or "local") and grouping as a user would, and waits for the sum.
+    void Choose(QDate from, QDate to, const QString& zone, SummaryBy by);
+    void WaitForResults();
+    QString WriteLog(const QString& name, const QByteArray& bytes) const;
+    std::vector<RowValues> TableRows() const;
+    TSummaryWindow* Window() const { return m_form->SummaryWindow; }
+
+    std::unique_ptr<TForm1> m_form;
+    QTemporaryDir m_folder;
+    QString m_logA;
+    QString m_logB;
+    bool m_dialogMet = false;
+};
+
+void SummaryWindowTest::initTestCase() {
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QVERIFY(m_folder.isValid());
+    QCOMPARE(QTimeZone::systemTimeZoneId(), QByteArray("Asia/Tokyo"));
+}
+
+void SummaryWindowTest::init() {
+    // A: every 3 hours from 2026-03-03 12:00 UTC back to 2026-02-26 15:00.
+    m_logA = WriteLog(QStringLiteral("router-a.log"),
+                      MakeLog(Utc(2026, 3, 3, 12), 3 * 3600, 40, 1000, 2000));
+    // B: every half hour from 2026-03-02 06:00 UTC back to 2026-02-28 04:30: it leaves most
+    // of 2026-03-02 uncovered.
+    m_logB = WriteLog(QStringLiteral("router b, port 2.log"),
+                      MakeLog(Utc(2026, 3, 2, 6), 1800, 100, 50000, 70000));
+    QVERIFY(!m_logA.isEmpty() && !m_logB.isEmpty());
+    m_form = std::make_unique<TForm1>(QStringLiteral("Rodozez"));
+    m_form->SetDateRangeDialog(new TLoadFirstLastDate(m_form.get()));
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    m_dialogMet = false;
+}
+
+void SummaryWindowTest::cleanup() {
+    m_form.reset();
+}
+
+QString SummaryWindowTest::WriteLog(const QString& name, const QByteArray& bytes) const {
+    const QString path = m_folder.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return {};
+    return path;
+}
+
+void SummaryWindowTest::SummaryFromMenu(const QStringList& paths) {
+    bool* met = &m_dialogMet;
+    WhenModalShows<QFileDialog>([=](QFileDialog* dialog) {
+        *met = true;
+        if (paths.isEmpty()) {
+            QTest::keyClick(dialog, Qt::Key_Escape);
+            return;
+        }
+        // Several names go into the name box in double quotes, as the dialog writes them.
+        QStringList quoted;
+        for (const QString& path : paths)
+            quoted << u'"' + path + u'"';
+        TypeFileName(dialog, quoted.join(u' '));
+    });
+    // The summary window, when open, may hold the activation; the user clicks the main one.
+    QVERIFY(test::KeepActive(m_form.get()));
+    QTest::keyClick(m_form.get(), Qt::Key_L, Qt::AltModifier);
+    QTRY_VERIFY(m_form->Log1->isVisible());
+    QTest::keyClick(m_form->Log1, Qt::Key_S);
+    QVERIFY(m_dialogMet);
+    if (!paths.isEmpty()) {
+        QVERIFY(Window());
+        WaitForResults();
+    }
+}
+
+void SummaryWindowTest::WaitForResults() {
+    QTRY_VERIFY(!Window()->IsComputing());
+    QVERIFY(Window()->Outcome());
+}
+
+void SummaryWindowTest::Choose(QDate from, QDate to, const QString& zone, SummaryBy by) {
+    TSummaryWindow* window = Window();
+    window->FromDate->setDate(from);
+    window->ToDate->setDate(to);
+    // The combo boxes from the keyboard: UTC, then the system's zone; Day, Month, Whole range.
+    QTest::keyClick(window->ZoneBox, zone == QStringLiteral("UTC") ? Qt::Key_Home : Qt::Key_End);
+    QTest::keyClick(window->ByBox, Qt::Key_Home);
+    for (int i = 0; i < static_cast<int>(by); ++i)
+        QTest::keyClick(window->ByBox, Qt::Key_Down);
+    QCOMPARE(window->ZoneBox->currentData().toString(), zone);
+    QCOMPARE(window->ByBox->currentData().toInt(), static_cast<int>(by));
+    WaitForResults();
+}
+
+std::vector<RowValues> SummaryWindowTest::TableRows() const {
+    const QAbstractItemModel* model = Window()->Grid->model();
+    std::vector<RowValues> rows;
+    for (int row = 0; row + 1 < model->rowCount(); ++row) { // the last is the totals row
+        const auto value = [&](int column) {
+            return model->index(row, column).data(SummaryModel::SortRole).toLongLong();
+        };
+        rows.push_back({value(SummaryModel::PeriodColumn), value(SummaryModel::InColumn),
+                        value(SummaryModel::OutColumn),
+                        model->index(row, SummaryModel::LogColumn).data().toString()});
+    }
+    return rows;
+}
+
+void SummaryWindowTest::textRules() {
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    const QLocale de(QLocale::German, QLocale::Germany);
+    QCOMPARE(BytesText(us, 1610612736), QStringLiteral("1,610,612,736 (1.50 GiB)"));
+    QCOMPARE(BytesText(de, 1536), QStringLiteral("1.536 (1,50 KiB)"));
+    QCOMPARE(BytesText(us, 0), QStringLiteral("0 (0 bytes)"));
+    QCOMPARE(BytesText(us, std::nullopt), QStringLiteral("too large"));
+
+    QCOMPARE(CoveredShareText(us, 86400, 86400), QStringLiteral("100%"));
+    QCOMPARE(CoveredShareText(us, 86399, 86400), QStringLiteral("99.9%"));
+    QCOMPARE(CoveredShareText(de, 43200, 86400), QStringLiteral("50,0%"));
+    QCOMPARE(CoveredShareText(us, 1, 86400), QStringLiteral("0.0%"));
+    QCOMPARE(CoveredShareText(us, 0, 86400), QStringLiteral("0%"));
+
+    QCOMPARE(DateFormatWithoutYear(QStringLiteral("M/d/yy")), QStringLiteral("M/d"));
+    QCOMPARE(DateFormatWithoutYear(QStringLiteral("dd.MM.yy")), QStringLiteral("dd.MM"));
+    QCOMPARE(DateFormatWithoutYear(QStringLiteral("yyyy-MM-dd")), QStringLiteral("MM-dd"));
+    QCOMPARE(DateFormatWithoutYear(QStringLiteral("d MMM")), QStringLiteral("d MMM"));
+
+    const QTimeZone tokyo("Asia/Tokyo");
+    const QTimeZone berlin("Europe/Berlin");
+    const std::int64_t day = DayStartSeconds(QDate(2026, 3, 1), tokyo);
+    QCOMPARE(PeriodName(us, tokyo, SummaryBy::Day, day, day + 86400), QStringLiteral("Sun 3/1/26"));
+    QCOMPARE(PeriodAxisName(us, tokyo, SummaryBy::Day, day, day + 86400), QStringLiteral("3/1"));
+    // A month of 31 days, one of them 23 hours long.
+    const std::int64_t march = DayStartSeconds(QDate(2026, 3, 1), berlin);
+    const std::int64_t april = DayStartSeconds(QDate(2026, 4, 1), berlin);
+    QCOMPARE(april - march, 31 * 86400 - 3600);
+    QCOMPARE(PeriodName(us, berlin, SummaryBy::Month, march, april), QStringLiteral("March 2026"));
+    QCOMPARE(PeriodAxisName(us, berlin, SummaryBy::Month, march, april),
+             QStringLiteral("Mar 2026"));
+    // A month cut by the range, and the whole range, name their first and last day.
+    QCOMPARE(PeriodName(us, berlin, SummaryBy::Month, march, march + 86400 * 10),
+             QStringLiteral("3/1/26 \u2013 3/10/26"));
+    QCOMPARE(PeriodName(us, berlin, SummaryBy::WholeRange, march, april),
+             QStringLiteral("3/1/26 \u2013 3/31/26"));
+
+    const ByteAxis bytes = ByteAxisFor(900, 5);
+    QCOMPARE(bytes.unitName, QStringLiteral("B"));
+    QCOMPARE(bytes.step, 200.0);
+    QCOMPARE(bytes.top, 1000.0);
+    const ByteAxis gib = ByteAxisFor(3.3 * 1024 * 1024 * 1024, 5);
+    QCOMPARE(gib.unitName, QStringLiteral("GiB"));
+    QCOMPARE(gib.step, 1.0);
+    QCOMPARE(gib.top, 4.0);
+    const ByteAxis small = ByteAxisFor(1.2 * 1024, 5);
+    QCOMPARE(small.unitName, QStringLiteral("KiB"));
+    QCOMPARE(small.step, 0.5);
+    QCOMPARE(small.decimals, 1);
+}
+
+void SummaryWindowTest::opensSeveralLogsOverTheDaysTheyCover() {
+    SummaryFromMenu({m_logA, m_logB});
+    TSummaryWindow* window = Window();
+    QVERIFY(window->isVisible());
+    QVERIFY(window->isWindow());
+    QCOMPARE(window->parentWidget(), static_cast<QWidget*>(m_form.get()));
+    // The month of the newest covered day up to that day, in UTC, by day.
+    QCOMPARE(window->FromDate->date(), QDate(2026, 3, 1));
+    QCOMPARE(window->ToDate->date(), QDate(2026, 3, 3));
+    QCOMPARE(window->ZoneBox->currentData().toString(), QStringLiteral("UTC"));
+    QCOMPARE(window->ByBox->currentText(), QStringLiteral("Day"));
+    const QAbstractItemModel* model = window->Grid->model();
+    QCOMPARE(model->rowCount(), 3 * 2 + 1); // three days, two logs, and the totals
+    QCOMPARE(model->index(0, SummaryModel::PeriodColumn).data().toString(),
+             QStringLiteral("Sun 3/1/26"));
+    QCOMPARE(model->index(5, SummaryModel::PeriodColumn).data().toString(),
+             QStringLiteral("Tue 3/3/26"));
+    QCOMPARE(model->index(6, SummaryModel::PeriodColumn).data().toString(),
+             QStringLiteral("Total"));
+    QVERIFY(!window->Grid->isColumnHidden(SummaryModel::LogColumn));
+    QVERIFY(window->ErrorList->isHidden());
+    QVERIFY(window->SaveButton->isEnabled());
+
+    // To before From: nothing to sum, and the window says why.
+    Choose(QDate(2026, 3, 2), QDate(2026, 3, 1), QStringLiteral("UTC"), SummaryBy::Day);
+    QCOMPARE(model->rowCount(), 0);
+    QCOMPARE(window->StatusLabel->text(), QStringLiteral("The range is empty: To is before From."));
+}
+
+void SummaryWindowTest::rangeStartsNoEarlierThanTheLogs() {
+    // B alone: from 2026-02-28 04:30 to 2026-03-02 06:00 UTC, in the system's zone (Tokyo)
+    // from 2026-02-28 13:30 to 2026-03-02 15:00.
+    SummaryFromMenu({m_logB});
+    QCOMPARE(Window()->FromDate->date(), QDate(2026, 3, 1));
+    QCOMPARE(Window()->ToDate->date(), QDate(2026, 3, 2));
+    Choose(QDate(2026, 3, 1), QDate(2026, 3, 2), QStringLiteral("local"), SummaryBy::Day);
+    const QString c = WriteLog(QStringLiteral("c.log"), MakeLog(Utc(2026, 3, 20), 3600, 100, 1, 1));
+    SummaryFromMenu({c});
+    // The zone chosen stays. C runs from 2026-03-15 21:00 UTC (06:00 on the 16th in Tokyo) to
+    // 2026-03-20 00:00 UTC (09:00 in Tokyo): its month starts before it does.
+    QCOMPARE(Window()->FromDate->date(), QDate(2026, 3, 16));
+    QCOMPARE(Window()->ToDate->date(), QDate(2026, 3, 20));
+    QCOMPARE(Window()->ZoneBox->currentData().toString(), QStringLiteral("local"));
+}
+
+void SummaryWindowTest::cancellingTheDialogOpensNothing() {
+    SummaryFromMenu({});
+    QTest::qWait(50);
+    QVERIFY(!Window() || !Window()->isVisible());
+}
+
+void SummaryWindowTest::tableHoldsTheCoresFiguresByDay() {
+    SummaryFromMenu({m_logA, m_logB});
+    Choose(QDate(2026, 3, 1), QDate(2026, 3, 2), QStringLiteral("UTC"), SummaryBy::Day);
+
+    const SummaryRange range{Utc(2026, 3, 1), Utc(2026, 3, 3)};
+    const ZoneCalendar days(QTimeZone::utc(), CalendarUnit::Day);
+    const std::vector<PeriodTotals> a = SummarizeLog(Utf8(m_logA), range, days);
+    const std::vector<PeriodTotals> b = SummarizeLog(Utf8(m_logB), range, days);
+    QCOMPARE(a.size(), std::size_t{2});
+    QCOMPARE(b.size(), std::size_t{2});
+    QVERIFY(b[1].coveredSeconds < 86400); // B stops at 06:00 on the second day
+
+    const QAbstractItemModel* model = Window()->Grid->model();
+    QCOMPARE(model->rowCount(), 5);
+    // Day by day, the logs in the order they were chosen.
+    const PeriodTotals* want[] = {&a[0], &b[0], &a[1], &b[1]};
+    const QLocale locale;
+    std::int64_t inSum = 0;
+    std::int64_t outSum = 0;
+    for (int row = 0; row < 4; ++row) {
+        const PeriodTotals& totals = *want[row];
+        const auto cell = [&](int column, int role = Qt::DisplayRole) {
+            return model->index(row, column).data(role);
+        };
+        QCOMPARE(cell(SummaryModel::PeriodColumn, SummaryModel::SortRole).toLongLong(),
+                 totals.start);
+        QCOMPARE(cell(SummaryModel::PeriodColumn).toString(),
+                 row < 2 ? QStringLiteral("Sun 3/1/26") : QStringLiteral("Mon 3/2/26"));
+        QCOMPARE(cell(SummaryModel::LogColumn).toString(),
+                 row % 2 == 0 ? QStringLiteral("router-a.log")
+                              : QStringLiteral("router b, port 2.log"));
+        QCOMPARE(cell(SummaryModel::InColumn).toString(), BytesText(locale, totals.inBytes));
+        QCOMPARE(cell(SummaryModel::OutColumn).toString(), BytesText(locale, totals.outBytes));
+        QCOMPARE(cell(SummaryModel::SumColumn).toString(),
+                 BytesText(locale, totals.inBytes + totals.outBytes));
+        QCOMPARE(cell(SummaryModel::CoveredColumn).toString(),
+                 CoveredShareText(locale, totals.coveredSeconds, 86400));
+        inSum += totals.inBytes;
+        outSum += totals.outBytes;
+    }
+    QCOMPARE(model->index(3, SummaryModel::CoveredColumn).data().toString(),
+             QStringLiteral("25.0%"));
+    QCOMPARE(model->index(4, SummaryModel::InColumn).data().toString(), BytesText(locale, inSum));
+    QCOMPARE(model->index(4, SummaryModel::OutColumn).data().toString(), BytesText(locale, outSum));
+    QCOMPARE(model->index(4, SummaryModel::CoveredColumn).data().toString(),
+             QStringLiteral("81.2%")); // 3.25 of 4 log-days
+}
+
+void SummaryWindowTest::zoneMovesTheRowsToItsDays() {
+    SummaryFromMenu({m_logA});
+    Choose(QDate(2026, 3, 1), QDate(2026, 3, 2), QStringLiteral("UTC"), SummaryBy::Day);
+    std::vector<RowValues> rows = TableRows();
+    QCOMPARE(rows.size(), std::size_t{2});
+    QCOMPARE(rows[0].start, Utc(2026, 3, 1));
+    QCOMPARE(rows[1].start, Utc(2026, 3, 2));
+    QVERIFY(Window()->Grid->isColumnHidden(SummaryModel::LogColumn)); // one log
+
+    // The same dates in Tokyo begin nine hours earlier, and hold other entries.
+    Choose(QDate(2026, 3, 1), QDate(2026, 3, 2), QStringLiteral("local"), SummaryBy::Day);
+    const QTimeZone tokyo("Asia/Tokyo");
+    const std::vector<PeriodTotals> want =
+        SummarizeLog(Utf8(m_logA), WholeDays(QDate(2026, 3, 1), QDate(2026, 3, 2), tokyo),
+                     ZoneCalendar(tokyo, CalendarUnit::Day));
+    rows = TableRows();
+    QCOMPARE(rows.size(), std::size_t{2});
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        QCOMPARE(rows[i].start, Utc(2026, 3, 1 + static_cast<int>(i)) - 9 * 3600);
+        QCOMPARE(rows[i].start, want[i].start);
+        QCOMPARE(rows[i].in, want[i].inBytes);
+        QCOMPARE(rows[i].out, want[i].outBytes);
+    }
+    QVERIFY(rows[0].in != 0);
+    QCOMPARE(Window()->Grid->model()->index(0, SummaryModel::PeriodColumn).data().toString(),
+             QStringLiteral("Sun 3/1/26"));
+}
+
+void SummaryWindowTest::saveAsCsvWritesTheCommandLinesBytes_data() {
+    QTest::addColumn<QString>("zone");
+    QTest::addColumn<int>("by");
+    QTest::addColumn<QStringList>("byArguments");
+    QTest::newRow("UTC by day") << "UTC" << int(SummaryBy::Day) << QStringList{"--by", "day"};
+    QTest::newRow("Tokyo by month")
+        << "local" << int(SummaryBy::Month) << QStringList{"--by", "month"};
+    QTest::newRow("Tokyo, whole range") << "local" << int(SummaryBy::WholeRange) << QStringList{};
+}
+
+void SummaryWindowTest::saveAsCsvWritesTheCommandLinesBytes() {
+    QFETCH(QString, zone);
+    QFETCH(int, by);
+    QFETCH(QStringList, byArguments);
+    SummaryFromMenu({m_logA, m_logB});
+    Choose(QDate(2026, 2, 27), QDate(2026, 3, 2), zone, static_cast<SummaryBy>(by));
+
+    const QString csvPath = m_folder.filePath(QStringLiteral("summary.csv"));
+    QFile::remove(csvPath);
+    WhenModalShows<QFileDialog>([csvPath](QFileDialog* dialog) { TypeFileName(dialog, csvPath); });
+    QTest::mouseClick(Window()->SaveButton, Qt::LeftButton);
+    QTRY_VERIFY(QFile::exists(csvPath));
+    QFile saved(csvPath);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const QByteArray csv = saved.readAll();
+
+    QProcess sum;
+    sum.start(QStringLiteral(RODOZEZ_SUM),
+              QStringList{"--summary", "--format", "csv", "--tz", zone, "--start", "2026-02-27",
+                          "--end", "2026-03-02"} +
+                  byArguments + QStringList{m_logA, m_logB});
+    QVERIFY(sum.waitForFinished(20000));
+    QCOMPARE(sum.exitCode(), 0);
+    QCOMPARE(csv, sum.readAllStandardOutput());
+    QVERIFY(csv.startsWith("log,start,end,in_bytes,out_bytes,covered_seconds\n"));
+}
+
+void SummaryWindowTest::missingLogIsListedBesideTheOthersResults() {
+    SummaryFromMenu({m_logA, m_logB});
+    QVERIFY(QFile::remove(m_logB)); // gone before the next sum
+    Choose(QDate(2026, 3, 1), QDate(2026, 3, 2), QStringLiteral("UTC"), SummaryBy::Day);
+
+    QListWidget* errors = Window()->ErrorList;
+    QVERIFY(errors->isVisible());
+    QCOMPARE(errors->count(), 1);
+    QCOMPARE(errors->item(0)->text(), m_logB + QStringLiteral(": File not found."));
+    // A's rows are shown as they would be alone.
+    const std::vector<PeriodTotals> want =
+        SummarizeLog(Utf8(m_logA), {Utc(2026, 3, 1), Utc(2026, 3, 3)},
+                     ZoneCalendar(QTimeZone::utc(), CalendarUnit::Day));
+    const std::vector<RowValues> rows = TableRows();
+    QCOMPARE(rows.size(), want.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        QCOMPARE(rows[i].start, want[i].start);
+        QCOMPARE(rows[i].in, want[i].inBytes);
+        QCOMPARE(rows[i].log, QStringLiteral("router-a.log"));
+    }
+
+    // A bad number ends that log's summary with the report's message; the other is back.
+    QVERIFY(!WriteLog(
+                 QStringLiteral("router b, port 2.log"),
+                 MakeLog(Utc(2026, 3, 2, 6), 1800, 100, 50000, 70000).replace(" 50000 ", " 5OOOO "))
+                 .isEmpty());
+    Choose(QDate(2026, 3, 1), QDate(2026, 3, 3), QStringLiteral("UTC"), SummaryBy::Day);
+    QCOMPARE(errors->count(), 1);
+    QCOMPARE(errors->item(0)->text(),
+             m_logB + QStringLiteral(": '5OOOO' is not a valid integer value."));
+    QCOMPARE(TableRows().size(), std::size_t{3});
+}
+
+void SummaryWindowTest::sortsKeepingTotalsLastAndCopiesRows() {
+    SummaryFromMenu({m_logA, m_logB});
+    Choose(QDate(2026, 2, 28), QDate(2026, 3, 2), QStringLiteral("UTC"), SummaryBy::Day);
+    QTableView* grid = Window()->Grid;
+    QHeaderView* header = grid->horizontalHeader();
+    const auto clickHeader = [&](int column) {
+        QTest::mouseClick(
+            header->viewport(), Qt::LeftButton, {},
+            QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
+    };
+    for (int click = 0; click < 2; ++click) {
+        clickHeader(SummaryModel::InColumn);
+        const std::vector<RowValues> rows = TableRows();
+        QCOMPARE(rows.size(), std::size_t{6});
+        for (std::size_t i = 1; i < rows.size(); ++i)
+            QVERIFY2(click == 0 ? rows[i - 1].in <= rows[i].in : rows[i - 1].in >= rows[i].in,
+                     qPrintable(QString::number(i)));
+        QCOMPARE(grid->model()->index(6, SummaryModel::PeriodColumn).data().toString(),
+                 QStringLiteral("Total"));
+    }
+
+    // Two rows picked with the mouse, then Ctrl+C: the texts shown, tab between columns.
+    const auto rowCentre = [&](int row) {
+        return QPoint(5, grid->rowViewportPosition(row) + grid->rowHeight(row) / 2);
+    };
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, rowCentre(0));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ControlModifier, rowCentre(6));
+    QGuiApplication::clipboard()->clear();
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
+    QString want;
+    for (int row : {0, 6}) {
+        QStringList cells;
+        for (int column = 0; column < SummaryModel::kColumnCount; ++column)
+            cells << grid->model()->index(row, column).data().toString();
+        want += cells.join(u'\t') + u'\n';
+    }
+    QCOMPARE(QGuiApplication::clipboard()->text(), want);
+    QVERIFY(want.contains(QStringLiteral("\nTotal\t\t")));
+}
+
+void SummaryWindowTest::chartNamesTheFigureUnderThePointer() {
+    SummaryFromMenu({m_logA, m_logB});
+    Choose(QDate(2026, 3, 1), QDate(2026, 3, 2), QStringLiteral("UTC"), SummaryBy::Day);
+    TSummaryChart* chart = Window()->Chart;
+    const QRect plot = chart->PlotArea();
+    QVERIFY(plot.width() > 100 && plot.height() > 50);
+    // Just above the axis, from the left: the first bar is the first day's incoming bytes, and
+    // the share at its foot is the first log's.
+    QString text;
+    for (int x = plot.left(); x < plot.right() && text.isEmpty(); ++x)
+        text = chart->TextAt(QPoint(x, plot.bottom() - 1));
+    const std::vector<PeriodTotals> a =
+        SummarizeLog(Utf8(m_logA), {Utc(2026, 3, 1), Utc(2026, 3, 3)},
+                     ZoneCalendar(QTimeZone::utc(), CalendarUnit::Day));
+    QCOMPARE(text,
+             QStringLiteral("Sun 3/1/26\nrouter-a.log\nIn: ") + BytesText(QLocale(), a[0].inBytes));
+    QCOMPARE(chart->TextAt(QPoint(plot.left() + 1, plot.top() + 1)), QString());
+}
+
+void SummaryWindowTest::keepsItsSizeAndPlace() {
+    SummaryFromMenu({m_logA});
+    TSummaryWindow* window = Window();
+    window->resize(850, 500);
+    window->move(40, 30);
+    const QRect before = window->geometry();
+    window->close();
+    QVERIFY(!window->isVisible());
+    QVERIFY(m_form->isVisible()); // the main window goes on
+    SummaryFromMenu({m_logB});
+    QCOMPARE(Window(), window);
+    QVERIFY(window->isVisible());
+    QCOMPARE(window->geometry(), before);
+}
+
+} // namespace rodozez
+
+QTEST_MAIN(rodozez::SummaryWindowTest)
+#include "summary_window_test.moc"

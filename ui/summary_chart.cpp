@@ -1,0 +1,396 @@
+#include "summary_chart.h"
+
+#include <QEvent>
+#include <QFileInfo>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolTip>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace rodozez {
+
+namespace {
+
+constexpr int kMargin = 8;
+constexpr int kMaxLegendLines = 2;
+constexpr int kSwatch = 10;
+constexpr double kGroupShare = 0.8; // of a period's width; the rest parts it from the next
+constexpr int kMaxBarWidth = 56;
+
+// Lightness steps that keep neighbouring logs apart and every shade visible on white.
+constexpr std::array<int, 8> kLightness = {96, 150, 70, 180, 120, 200, 84, 165};
+
+struct LegendItem {
+    QColor in;
+    QColor out;
+    bool pair; // a log's two shades; otherwise one colour
+    QString text;
+};
+
+} // namespace
+
+ByteAxis ByteAxisFor(double largest, int ticks) {
+    static const std::array<const char*, 7> kUnits = {"B",   "KiB", "MiB", "GiB",
+                                                      "TiB", "PiB", "EiB"};
+    ByteAxis axis;
+    std::size_t power = 0;
+    while (power + 1 < kUnits.size() && largest >= axis.unit * 1024) {
+        axis.unit *= 1024;
+        ++power;
+    }
+    axis.unitName = QString::fromLatin1(kUnits[power]);
+    const double inUnits = largest / axis.unit; // below 1024, but for EiB
+    if (inUnits <= 0) {
+        axis.step = 1;
+        axis.top = 1;
+        return axis;
+    }
+    const double rough = inUnits / std::max(ticks, 1);
+    const double magnitude = std::pow(10.0, std::floor(std::log10(rough)));
+    axis.step = magnitude;
+    for (const double factor : {1.0, 2.0, 5.0, 10.0}) {
+        axis.step = factor * magnitude;
+        if (axis.step >= rough)
+            break;
+    }
+    if (power == 0)
+        axis.step = std::max(axis.step, 1.0); // no fractions of a byte
+    axis.top = std::ceil(inUnits / axis.step - 1e-9) * axis.step;
+    axis.decimals = axis.step >= 1 ? 0 : static_cast<int>(std::ceil(-std::log10(axis.step) - 1e-9));
+    return axis;
+}
+
+TSummaryChart::TSummaryChart(QWidget* parent) : QWidget(parent) {
+    setMouseTracking(true);
+    setBackgroundRole(QPalette::Base);
+    setAutoFillBackground(true);
+}
+
+QColor TSummaryChart::InColour(int index, int count) {
+    const QColor base = QColor::fromHsl(212, 170, 110);
+    return count <= 1 ? base
+                      : QColor::fromHsl(212 + (index % 3) * 8, 170,
+                                        kLightness[static_cast<std::size_t>(index) % 8]);
+}
+
+QColor TSummaryChart::OutColour(int index, int count) {
+    const QColor base = QColor::fromHsl(26, 210, 120);
+    return count <= 1 ? base
+                      : QColor::fromHsl(26 + (index % 3) * 6, 210,
+                                        kLightness[static_cast<std::size_t>(index) % 8]);
+}
+
+void TSummaryChart::SetOutcome(std::shared_ptr<const SummaryOutcome> outcome) {
+    m_outcome = std::move(outcome);
+    m_locale = QLocale();
+    m_periods.clear();
+    m_series.clear();
+    m_hover = {};
+    if (m_outcome) {
+        for (const LogOutcome& log : m_outcome->logs) {
+            if (log.rows.empty())
+                continue;
+            m_series.push_back({QFileInfo(log.path).fileName(), &log.rows});
+            if (m_periods.empty()) {
+                // Every log of one range has the same periods.
+                for (const PeriodTotals& row : log.rows) {
+                    const SummaryRequest& request = m_outcome->request;
+                    m_periods.push_back(
+                        {row.start, row.end,
+                         PeriodName(m_locale, request.zone, request.by, row.start, row.end),
+                         PeriodAxisName(m_locale, request.zone, request.by, row.start, row.end),
+                         0.0, 0.0});
+                }
+            }
+        }
+    }
+    double largest = 0;
+    for (std::size_t p = 0; p < m_periods.size(); ++p) {
+        for (const Series& series : m_series) {
+            if (p >= series.rows->size())
+                continue;
+            // Negative rates are the log's own business; bars show what is above zero.
+            m_periods[p].inStack += std::max(0.0, static_cast<double>((*series.rows)[p].inBytes));
+            m_periods[p].outStack += std::max(0.0, static_cast<double>((*series.rows)[p].outBytes));
+        }
+        largest = std::max({largest, m_periods[p].inStack, m_periods[p].outStack});
+    }
+    m_axis = ByteAxisFor(largest, 5);
+    Layout();
+    update();
+}
+
+void TSummaryChart::resizeEvent(QResizeEvent* event) {
+    Layout();
+    QWidget::resizeEvent(event);
+}
+
+namespace {
+
+std::vector<LegendItem> LegendItems(std::size_t seriesCount, const auto& nameOf) {
+    const int count = static_cast<int>(seriesCount);
+    std::vector<LegendItem> items;
+    items.push_back({TSummaryChart::InColour(0, 1), {}, false, QObject::tr("In")});
+    items.push_back({TSummaryChart::OutColour(0, 1), {}, false, QObject::tr("Out")});
+    if (count > 1) {
+        for (int i = 0; i < count; ++i)
+            items.push_back({TSummaryChart::InColour(i, count), TSummaryChart::OutColour(i, count),
+                             true, nameOf(static_cast<std::size_t>(i))});
+    }
+    return items;
+}
+
+int ItemWidth(const QFontMetrics& metrics, const LegendItem& item) {
+    return (item.pair ? 2 * kSwatch + 1 : kSwatch) + 4 + metrics.horizontalAdvance(item.text) + 14;
+}
+
+} // namespace
+
+void TSummaryChart::Layout() {
+    const QFontMetrics metrics = fontMetrics();
+    const auto items =
+        LegendItems(m_series.size(), [this](std::size_t i) { return m_series[i].name; });
+    int lines = 1;
+    int x = kMargin;
+    for (const LegendItem& item : items) {
+        const int itemWidth = ItemWidth(metrics, item);
+        if (x + itemWidth > width() - kMargin && x > kMargin && lines < kMaxLegendLines) {
+            ++lines;
+            x = kMargin;
+        }
+        x += itemWidth;
+    }
+    m_legendLines = lines;
+
+    int labelWidth = 0;
+    for (double v = 0; v <= m_axis.top + m_axis.step / 2; v += m_axis.step)
+        labelWidth = std::max(labelWidth,
+                              metrics.horizontalAdvance(m_locale.toString(v, 'f', m_axis.decimals) +
+                                                        u' ' + m_axis.unitName));
+    const int top = kMargin + m_legendLines * metrics.height() + metrics.height();
+    const int left = kMargin + labelWidth + 6;
+    const int bottom = height() - kMargin - metrics.height() - 4;
+    m_plot = QRect(QPoint(left, top),
+                   QPoint(std::max(left + 1, width() - kMargin - 1), std::max(top + 1, bottom)));
+
+    int axisWidth = 0;
+    for (const Period& period : m_periods)
+        axisWidth = std::max(axisWidth, metrics.horizontalAdvance(period.axisText));
+    const double slot = m_periods.empty() ? 1.0 : double(m_plot.width()) / double(m_periods.size());
+    m_labelStep = std::max(1, static_cast<int>(std::ceil((axisWidth + 10) / slot)));
+}
+
+double TSummaryChart::BarWidth() const {
+    const double slot = double(m_plot.width()) / double(std::max<std::size_t>(m_periods.size(), 1));
+    // Few periods make wide slots; bars wider than this read as areas, not bars.
+    return std::clamp(slot * kGroupShare / 2, 1.0, double(kMaxBarWidth));
+}
+
+double TSummaryChart::BarLeft(int period, int bar) const {
+    const double slot = double(m_plot.width()) / double(std::max<std::size_t>(m_periods.size(), 1));
+    return m_plot.left() + slot * period + (slot - 2 * BarWidth()) / 2 + bar * BarWidth();
+}
+
+int TSummaryChart::Y(double bytes) const {
+    const double share = bytes / (m_axis.top * m_axis.unit);
+    return m_plot.bottom() - static_cast<int>(std::lround(share * m_plot.height()));
+}
+
+TSummaryChart::Hit TSummaryChart::HitAt(QPoint point) const {
+    Hit hit;
+    if (m_periods.empty() || !m_plot.contains(point))
+        return hit;
+    const double slot = double(m_plot.width()) / double(m_periods.size());
+    const int period = static_cast<int>((point.x() - m_plot.left()) / slot);
+    if (period < 0 || period >= static_cast<int>(m_periods.size()))
+        return hit;
+    for (int bar = 0; bar < 2; ++bar) {
+        const double left = BarLeft(period, bar);
+        if (point.x() < left || point.x() >= left + std::max(BarWidth(), 2.0))
+            continue;
+        hit.period = period;
+        hit.bar = bar;
+        // The stacked share under the pointer, from the bottom up.
+        double below = 0;
+        for (std::size_t s = 0; s < m_series.size(); ++s) {
+            const PeriodTotals& row = (*m_series[s].rows)[static_cast<std::size_t>(period)];
+            const double bytes =
+                std::max(0.0, static_cast<double>(bar == 0 ? row.inBytes : row.outBytes));
+            if (bytes > 0 && point.y() <= Y(below) && point.y() >= Y(below + bytes) - 1) {
+                hit.series = static_cast<int>(s);
+                break;
+            }
+            below += bytes;
+        }
+        return hit;
+    }
+    return hit;
+}
+
+QString TSummaryChart::TextAt(QPoint point) const {
+    const Hit hit = HitAt(point);
+    if (hit.period < 0 || hit.series < 0)
+        return {};
+    const Series& series = m_series[static_cast<std::size_t>(hit.series)];
+    const PeriodTotals& row = (*series.rows)[static_cast<std::size_t>(hit.period)];
+    QString text = m_periods[static_cast<std::size_t>(hit.period)].text + u'\n';
+    if (m_series.size() > 1)
+        text += series.name + u'\n';
+    text += hit.bar == 0 ? tr("In: %1").arg(BytesText(m_locale, row.inBytes))
+                         : tr("Out: %1").arg(BytesText(m_locale, row.outBytes));
+    return text;
+}
+
+bool TSummaryChart::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QString text = TextAt(help->pos());
+        if (text.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), text, this);
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void TSummaryChart::mouseMoveEvent(QMouseEvent* event) {
+    const Hit hit = HitAt(event->position().toPoint());
+    if (hit.period != m_hover.period || hit.bar != m_hover.bar || hit.series != m_hover.series) {
+        m_hover = hit;
+        const QString text = TextAt(event->position().toPoint());
+        // Follows the pointer from bar to bar without waiting for the tool tip's delay.
+        if (text.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(event->globalPosition().toPoint(), text, this);
+        update();
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void TSummaryChart::leaveEvent(QEvent* event) {
+    m_hover = {};
+    update();
+    QWidget::leaveEvent(event);
+}
+
+void TSummaryChart::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    if (m_periods.empty()) {
+        painter.setPen(palette().color(QPalette::PlaceholderText));
+        painter.drawText(rect(), Qt::AlignCenter, tr("No periods to show"));
+        return;
+    }
+    PaintLegend(painter);
+    PaintAxes(painter);
+    PaintBars(painter);
+}
+
+void TSummaryChart::PaintLegend(QPainter& painter) const {
+    const QFontMetrics metrics = fontMetrics();
+    const auto items =
+        LegendItems(m_series.size(), [this](std::size_t i) { return m_series[i].name; });
+    int line = 0;
+    int x = kMargin;
+    painter.setPen(palette().color(QPalette::Text));
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const LegendItem& item = items[i];
+        const int itemWidth = ItemWidth(metrics, item);
+        // On the last line, room is kept for the note of the logs left unnamed.
+        const bool lastLine = line + 1 >= m_legendLines;
+        const int reserve =
+            lastLine && i + 1 < items.size()
+                ? metrics.horizontalAdvance(
+                      tr("+ %1 more")
+                          .arg(m_locale.toString(static_cast<qlonglong>(items.size() - i - 1))))
+                : 0;
+        if (x + itemWidth + reserve > width() - kMargin && x > kMargin) {
+            if (lastLine) {
+                // No room for the rest: say how many logs are left unnamed.
+                const QString more =
+                    tr("+ %1 more")
+                        .arg(m_locale.toString(static_cast<qlonglong>(items.size() - i)));
+                painter.drawText(QPoint(x, kMargin + line * metrics.height() + metrics.ascent()),
+                                 more);
+                break;
+            }
+            ++line;
+            x = kMargin;
+        }
+        const int y = kMargin + line * metrics.height();
+        const int swatchTop = y + (metrics.height() - kSwatch) / 2;
+        painter.fillRect(x, swatchTop, kSwatch, kSwatch, item.in);
+        int textLeft = x + kSwatch + 4;
+        if (item.pair) {
+            painter.fillRect(x + kSwatch + 1, swatchTop, kSwatch, kSwatch, item.out);
+            textLeft += kSwatch + 1;
+        }
+        painter.drawText(QPoint(textLeft, y + metrics.ascent()), item.text);
+        x += itemWidth;
+    }
+}
+
+void TSummaryChart::PaintAxes(QPainter& painter) const {
+    const QFontMetrics metrics = fontMetrics();
+    const QColor text = palette().color(QPalette::Text);
+    QColor grid = palette().color(QPalette::Mid);
+    grid.setAlpha(90);
+    for (double v = 0; v <= m_axis.top + m_axis.step / 2; v += m_axis.step) {
+        const int y = Y(v * m_axis.unit);
+        painter.setPen(grid);
+        painter.drawLine(m_plot.left(), y, m_plot.right(), y);
+        painter.setPen(text);
+        const QString label = m_locale.toString(v, 'f', m_axis.decimals) + u' ' + m_axis.unitName;
+        painter.drawText(
+            QRect(kMargin, y - metrics.height() / 2, m_plot.left() - kMargin - 6, metrics.height()),
+            Qt::AlignRight | Qt::AlignVCenter, label);
+    }
+    painter.setPen(text);
+    painter.drawLine(m_plot.bottomLeft(), m_plot.bottomRight());
+    const double slot = double(m_plot.width()) / double(m_periods.size());
+    for (std::size_t p = 0; p < m_periods.size(); p += static_cast<std::size_t>(m_labelStep)) {
+        const int centre = static_cast<int>(m_plot.left() + slot * (double(p) + 0.5));
+        const int textWidth = metrics.horizontalAdvance(m_periods[p].axisText);
+        painter.drawLine(centre, m_plot.bottom(), centre, m_plot.bottom() + 3);
+        painter.drawText(QPoint(centre - textWidth / 2, m_plot.bottom() + 4 + metrics.ascent()),
+                         m_periods[p].axisText);
+    }
+}
+
+void TSummaryChart::PaintBars(QPainter& painter) const {
+    const int count = static_cast<int>(m_series.size());
+    const double width = BarWidth();
+    for (std::size_t p = 0; p < m_periods.size(); ++p) {
+        for (int bar = 0; bar < 2; ++bar) {
+            const int left = static_cast<int>(std::lround(BarLeft(static_cast<int>(p), bar)));
+            const int right =
+                static_cast<int>(std::lround(BarLeft(static_cast<int>(p), bar) + width));
+            const int barWidth = std::max(1, right - left);
+            double below = 0;
+            for (int s = 0; s < count; ++s) {
+                const PeriodTotals& row = (*m_series[static_cast<std::size_t>(s)].rows)[p];
+                const double bytes =
+                    std::max(0.0, static_cast<double>(bar == 0 ? row.inBytes : row.outBytes));
+                const int bottom = Y(below);
+                const int top = Y(below + bytes);
+                below += bytes;
+                if (top >= bottom)
+                    continue; // below a pixel
+                const QColor colour = bar == 0 ? InColour(s, count) : OutColour(s, count);
+                painter.fillRect(left, top, barWidth, bottom - top, colour);
+                if (m_hover.period == static_cast<int>(p) && m_hover.bar == bar &&
+                    m_hover.series == s) {
+                    painter.setPen(QPen(palette().color(QPalette::Text), 1));
+                    painter.drawRect(left, top, barWidth - 1, bottom - top - 1);
+                }
+            }
+        }
+    }
+}
+
+} // namespace rodozez

@@ -1,0 +1,101 @@
+#pragma once
+// The summary as a bar chart drawn with QPainter: for each period a bar of incoming and one of
+// outgoing bytes, side by side; with several logs each bar is a stack of the logs' shares, one
+// shade per log, named in the legend. The figure under the pointer shows as a tool tip.
+
+#include <QColor>
+#include <QLocale>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "summary_job.h"
+
+namespace rodozez {
+
+// The byte axis: ticks at round numbers of one 1024-based unit, from 0 up to `top`.
+struct ByteAxis {
+    double unit = 1;  // bytes per unit: 1, 1024, 1024^2, ...
+    QString unitName; // "B", "KiB", "MiB", ...
+    double step = 1;  // between ticks, in units: 1, 2 or 5 times a power of ten
+    double top = 1;   // the axis's end, in units: a whole number of steps
+    int decimals = 0; // for the ticks' labels
+};
+// The axis for bars up to `largest` bytes, with at most about `ticks` steps.
+ByteAxis ByteAxisFor(double largest, int ticks);
+
+class TSummaryChart : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TSummaryChart(QWidget* parent = nullptr);
+
+    // Draws `outcome`'s periods, with dates and numbers in the locale of the moment.
+    void SetOutcome(std::shared_ptr<const SummaryOutcome> outcome);
+
+    // What the tool tip says with the pointer at `point`: the period, the log (with several)
+    // and the figure of the bar or stacked share under it; empty away from the bars.
+    QString TextAt(QPoint point) const;
+
+    // Where the bars stand, between the axes.
+    QRect PlotArea() const noexcept { return m_plot; }
+
+    // The colours of a log's incoming and outgoing bars, for the `index`th of `count` logs.
+    static QColor InColour(int index, int count);
+    static QColor OutColour(int index, int count);
+
+    QSize sizeHint() const override { return {640, 260}; }
+    QSize minimumSizeHint() const override { return {240, 140}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    struct Period {
+        std::int64_t start;
+        std::int64_t end;
+        QString text;     // in full, for the tool tip
+        QString axisText; // short, under the bars
+        double inStack;   // the bars' heights in bytes
+        double outStack;
+    };
+    struct Series {
+        QString name;
+        const std::vector<PeriodTotals>* rows;
+    };
+    // Where the pointer is: a period, its in (0) or out (1) bar, and a log's share (-1: none).
+    struct Hit {
+        int period = -1;
+        int bar = -1;
+        int series = -1;
+    };
+
+    void Layout();
+    Hit HitAt(QPoint point) const;
+    double BarLeft(int period, int bar) const;
+    double BarWidth() const;
+    int Y(double bytes) const;
+    void PaintLegend(QPainter& painter) const;
+    void PaintAxes(QPainter& painter) const;
+    void PaintBars(QPainter& painter) const;
+
+    std::shared_ptr<const SummaryOutcome> m_outcome;
+    QLocale m_locale;
+    std::vector<Period> m_periods;
+    std::vector<Series> m_series;
+    ByteAxis m_axis;
+    QRect m_plot;          // where the bars stand
+    int m_legendLines = 0; // laid out by Layout()
+    int m_labelStep = 1;   // every how many periods an axis label is written
+    Hit m_hover;
+};
+
+} // namespace rodozez

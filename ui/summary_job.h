@@ -1,0 +1,57 @@
+#pragma once
+// What the summary window asks of the core, and what it gets back: each log summed on its own
+// over one range and one calendar, away from the window's thread.
+
+#include <QString>
+#include <QStringList>
+#include <QTimeZone>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "summary.h"
+#include "summary_text.h"
+
+namespace rodozez {
+
+// The logs, the range as Unix seconds (a side left empty is open), the calendar's kind and zone.
+struct SummaryRequest {
+    QStringList paths;
+    SummaryRange range;
+    SummaryBy by = SummaryBy::Day;
+    QTimeZone zone = QTimeZone::utc();
+};
+
+// One log's outcome: its rows, oldest first, or the message that ended its summary.
+struct LogOutcome {
+    QString path;
+    std::vector<PeriodTotals> rows;
+    QString error; // empty when the log was summed
+};
+
+struct SummaryOutcome {
+    SummaryRequest request;
+    std::vector<LogOutcome> logs; // in the order of request.paths
+};
+
+// Sums every log of `request` with the core's SummarizeLog, on as many threads as there are
+// cores (up to four, this one among them); the error that ends one log's summary is kept as its
+// message and the others go on. Once `cancelled` is set, stops early and returns only the logs
+// summed before the first one left out. Never throws for a log's sake.
+SummaryOutcome SummarizeLogs(const SummaryRequest& request, const std::atomic<bool>& cancelled);
+
+// The days that the logs' entries cover in `zone`, from the outcome of a whole-range summary
+// with both sides open: the first and last covered day. Invalid dates when nothing is covered.
+struct CoveredDays {
+    QDate first;
+    QDate last;
+};
+CoveredDays CoveredDaysOf(const SummaryOutcome& outcome, const QTimeZone& zone);
+
+// [the zone's midnight starting `from`, the one ending `to`), as Unix seconds: whole days, both
+// included. An empty range when `to` is before `from`.
+SummaryRange WholeDays(QDate from, QDate to, const QTimeZone& zone);
+
+} // namespace rodozez

@@ -1,0 +1,201 @@
+#include "summary_model.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <limits>
+
+namespace rodozez {
+
+namespace {
+
+std::optional<std::int64_t> Add(std::optional<std::int64_t> a, std::optional<std::int64_t> b) {
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+    if (!a || !b || (*b > 0 ? *a > kMax - *b : *a < kMin - *b))
+        return std::nullopt;
+    return *a + *b;
+}
+
+// A share to sort by, from 0 to 1.
+double Share(std::int64_t covered, std::int64_t seconds) {
+    return seconds > 0 ? static_cast<double>(covered) / static_cast<double>(seconds) : 0.0;
+}
+
+QVariant SortValue(std::optional<std::int64_t> bytes) {
+    // A sum beyond 64 bits is larger than any that fits.
+    return bytes ? QVariant(qlonglong{*bytes}) : QVariant(std::numeric_limits<qlonglong>::max());
+}
+
+} // namespace
+
+SummaryModel::SummaryModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void SummaryModel::SetOutcome(std::shared_ptr<const SummaryOutcome> outcome) {
+    beginResetModel();
+    m_outcome = std::move(outcome);
+    m_rows.clear();
+    m_totals = Totals{};
+    m_periodTexts.clear();
+    m_locale = QLocale();
+    m_summedLogs = 0;
+    if (m_outcome) {
+        const std::vector<LogOutcome>& logs = m_outcome->logs;
+        std::size_t periods = 0;
+        for (const LogOutcome& log : logs) {
+            periods = std::max(periods, log.rows.size());
+            m_summedLogs += log.error.isEmpty() ? 1 : 0;
+        }
+        // Period by period, so that the logs' rows of one period stand together.
+        for (std::size_t p = 0; p < periods; ++p) {
+            for (std::size_t l = 0; l < logs.size(); ++l) {
+                if (p >= logs[l].rows.size())
+                    continue;
+                m_rows.push_back({static_cast<int>(l), static_cast<int>(p)});
+                const PeriodTotals& totals = logs[l].rows[p];
+                m_totals.in = Add(m_totals.in, totals.inBytes);
+                m_totals.out = Add(m_totals.out, totals.outBytes);
+                m_totals.sum = Add(m_totals.sum, Add(totals.inBytes, totals.outBytes));
+                m_totals.covered += totals.coveredSeconds;
+                m_totals.seconds += totals.end - totals.start;
+                if (!m_periodTexts.contains(totals.start))
+                    m_periodTexts.insert(totals.start, PeriodName(m_locale, m_outcome->request.zone,
+                                                                  m_outcome->request.by,
+                                                                  totals.start, totals.end));
+            }
+        }
+    }
+    endResetModel();
+}
+
+int SummaryModel::rowCount(const QModelIndex& parent) const {
+    if (parent.isValid() || m_rows.empty())
+        return 0;
+    return static_cast<int>(m_rows.size()) + 1; // and the totals row
+}
+
+int SummaryModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : kColumnCount;
+}
+
+QVariant SummaryModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    if (role == Qt::TextAlignmentRole)
+        return index.column() >= InColumn ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
+                                          : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+    const std::size_t row = static_cast<std::size_t>(index.row());
+    if (row == m_rows.size())
+        return TotalsData(index.column(), role);
+    return RowData(m_rows[row], index.column(), role);
+}
+
+QVariant SummaryModel::RowData(const Row& row, int column, int role) const {
+    const LogOutcome& log = m_outcome->logs[static_cast<std::size_t>(row.log)];
+    const PeriodTotals& totals = log.rows[static_cast<std::size_t>(row.period)];
+    if (role == TotalsRowRole)
+        return false;
+    if (role == Qt::ToolTipRole)
+        return column == LogColumn ? QVariant(log.path) : QVariant();
+    const std::optional<std::int64_t> sum = Add(totals.inBytes, totals.outBytes);
+    if (role == SortRole) {
+        switch (column) {
+        case PeriodColumn:
+            return qlonglong{totals.start};
+        case LogColumn:
+            return log.path;
+        case InColumn:
+            return qlonglong{totals.inBytes};
+        case OutColumn:
+            return qlonglong{totals.outBytes};
+        case SumColumn:
+            return SortValue(sum);
+        case CoveredColumn:
+            return Share(totals.coveredSeconds, totals.end - totals.start);
+        }
+        return {};
+    }
+    if (role != Qt::DisplayRole)
+        return {};
+    switch (column) {
+    case PeriodColumn:
+        return m_periodTexts.value(totals.start);
+    case LogColumn:
+        return QFileInfo(log.path).fileName();
+    case InColumn:
+        return BytesText(m_locale, totals.inBytes);
+    case OutColumn:
+        return BytesText(m_locale, totals.outBytes);
+    case SumColumn:
+        return BytesText(m_locale, sum);
+    case CoveredColumn:
+        return CoveredShareText(m_locale, totals.coveredSeconds, totals.end - totals.start);
+    }
+    return {};
+}
+
+QVariant SummaryModel::TotalsData(int column, int role) const {
+    if (role == TotalsRowRole)
+        return true;
+    if (role == SortRole) {
+        switch (column) {
+        case InColumn:
+            return SortValue(m_totals.in);
+        case OutColumn:
+            return SortValue(m_totals.out);
+        case SumColumn:
+            return SortValue(m_totals.sum);
+        case CoveredColumn:
+            return Share(m_totals.covered, m_totals.seconds);
+        }
+        return {};
+    }
+    if (role != Qt::DisplayRole)
+        return {};
+    switch (column) {
+    case PeriodColumn:
+        return tr("Total");
+    case InColumn:
+        return BytesText(m_locale, m_totals.in);
+    case OutColumn:
+        return BytesText(m_locale, m_totals.out);
+    case SumColumn:
+        return BytesText(m_locale, m_totals.sum);
+    case CoveredColumn:
+        return CoveredShareText(m_locale, m_totals.covered, m_totals.seconds);
+    }
+    return {};
+}
+
+QVariant SummaryModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    switch (section) {
+    case PeriodColumn:
+        return tr("Period");
+    case LogColumn:
+        return tr("Log");
+    case InColumn:
+        return tr("In");
+    case OutColumn:
+        return tr("Out");
+    case SumColumn:
+        return tr("In + out");
+    case CoveredColumn:
+        return tr("Covered");
+    }
+    return {};
+}
+
+bool SummarySortModel::lessThan(const QModelIndex& left, const QModelIndex& right) const {
+    const bool leftTotals = left.data(SummaryModel::TotalsRowRole).toBool();
+    const bool rightTotals = right.data(SummaryModel::TotalsRowRole).toBool();
+    if (leftTotals || rightTotals) {
+        // Last in either order: the larger when ascending, the smaller when descending.
+        const bool ascending = sortOrder() == Qt::AscendingOrder;
+        return leftTotals ? !ascending && !rightTotals : ascending;
+    }
+    return QSortFilterProxyModel::lessThan(left, right);
+}
+
+} // namespace rodozez

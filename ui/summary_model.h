@@ -1,0 +1,81 @@
+#pragma once
+// The summary as a table: one row per period and log, oldest period first and the logs in the
+// order they were opened, then one totals row. Figures are shown in the user's regional formats;
+// the sort role holds the plain values, and a sorted view keeps the totals row last.
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QLocale>
+#include <QSortFilterProxyModel>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "summary_job.h"
+
+namespace rodozez {
+
+class SummaryModel : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    enum Column { PeriodColumn, LogColumn, InColumn, OutColumn, SumColumn, CoveredColumn };
+    static constexpr int kColumnCount = 6;
+    // The value a column sorts by: the period's start, the log's path, bytes, or the covered
+    // share; and whether a row is the totals row.
+    static constexpr int SortRole = Qt::UserRole;
+    static constexpr int TotalsRowRole = Qt::UserRole + 1;
+
+    explicit SummaryModel(QObject* parent = nullptr);
+
+    // Shows `outcome` in the locale of the moment.
+    void SetOutcome(std::shared_ptr<const SummaryOutcome> outcome);
+    const std::shared_ptr<const SummaryOutcome>& Outcome() const noexcept { return m_outcome; }
+    // How many logs have rows: with one, the log column tells nothing.
+    int SummedLogCount() const noexcept { return m_summedLogs; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+private:
+    struct Row {
+        int log;    // index into the outcome's logs
+        int period; // index into that log's rows
+    };
+    // Sums over every row; std::nullopt where a sum leaves 64 bits.
+    struct Totals {
+        std::optional<std::int64_t> in = 0;
+        std::optional<std::int64_t> out = 0;
+        std::optional<std::int64_t> sum = 0;
+        std::int64_t covered = 0;
+        std::int64_t seconds = 0;
+    };
+
+    QVariant RowData(const Row& row, int column, int role) const;
+    QVariant TotalsData(int column, int role) const;
+
+    std::shared_ptr<const SummaryOutcome> m_outcome;
+    std::vector<Row> m_rows;
+    Totals m_totals;
+    QHash<std::int64_t, QString> m_periodTexts; // by period start
+    QLocale m_locale;
+    int m_summedLogs = 0;
+};
+
+// A sorted view of a SummaryModel whose totals row stays last in either order.
+class SummarySortModel : public QSortFilterProxyModel {
+    Q_OBJECT
+
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+protected:
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
+};
+
+} // namespace rodozez

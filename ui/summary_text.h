@@ -1,0 +1,42 @@
+#pragma once
+// How the summary window writes its figures and periods: in the user's regional formats, with
+// bytes also as a 1024-based figure. Plain functions of their values, so each rule can be tested
+// with a chosen locale and zone.
+
+#include <QLocale>
+#include <QString>
+#include <QTimeZone>
+
+#include <cstdint>
+#include <optional>
+
+namespace rodozez {
+
+// What one row of a summary stands for.
+enum class SummaryBy { Day, Month, WholeRange };
+
+// `bytes` as the locale writes an integer, then its 1024-based figure: "1,610,612,736 (1.50 GiB)"
+// in American English. std::nullopt (a sum beyond 64 bits) gives "too large".
+QString BytesText(const QLocale& locale, std::optional<std::int64_t> bytes);
+
+// The share of `seconds` that `covered` takes, in percent with one decimal, rounded down so that
+// only a wholly covered period shows "100%": "99.9%", "0%". Empty when `seconds` is not positive.
+QString CoveredShareText(const QLocale& locale, std::int64_t covered, std::int64_t seconds);
+
+// The name of the period [start, end) (Unix seconds) in `zone`, for the table: a day as the
+// locale's short weekday and short date ("Tue 12/1/26"); a whole month as its name and year
+// ("December 2026"); anything else, such as a month cut by the range or the whole range, as its
+// first and last day ("12/1/26 – 12/15/26").
+QString PeriodName(const QLocale& locale, const QTimeZone& zone, SummaryBy by, std::int64_t start,
+                   std::int64_t end);
+
+// A shorter name for the chart's axis: a day without its year ("12/1"), a month as its short name
+// and year ("Dec 2026"), otherwise as PeriodName.
+QString PeriodAxisName(const QLocale& locale, const QTimeZone& zone, SummaryBy by,
+                       std::int64_t start, std::int64_t end);
+
+// The locale's short date format without the year and the separator beside it: "M/d/yy" gives
+// "M/d", "dd.MM.yy" gives "dd.MM", "yyyy-MM-dd" gives "MM-dd".
+QString DateFormatWithoutYear(const QString& format);
+
+} // namespace rodozez

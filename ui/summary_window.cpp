@@ -1,0 +1,411 @@
+#include "summary_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScreen>
+#include <QSplitter>
+#include <QTableView>
+#include <QThreadPool>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
+
+#include "date_time_picker.h"
+#include "error_box.h"
+#include "placement.h"
+#include "regional_settings.h"
+#include "summary_chart.h"
+#include "summary_formats.h"
+#include "summary_model.h"
+#include "zone_calendar.h"
+
+namespace rodozez {
+
+namespace {
+
+const QString kLogFilter = QStringLiteral("MRTG log file (*.log)");
+const QString kCsvFilter = QStringLiteral("CSV file (*.csv)");
+const QString kAnyFilter = QStringLiteral("Any file (*)");
+
+QDateEdit* MakeDateEdit(QWidget* parent, const QString& name) {
+    auto* edit = new QDateEdit(parent);
+    edit->setObjectName(name);
+    edit->setCalendarPopup(true);
+    // The date range dialog's format, so that both ask for dates alike.
+    edit->setDisplayFormat(PickerDateFormat(CurrentRegionalSettings()));
+    // The years the zones' calendars know.
+    edit->setDateRange(QDate(1, 1, 1), QDate(9999, 12, 31));
+    return edit;
+}
+
+QFileDialog* MakeFileDialog(QWidget* parent, const QString& name, QFileDialog::AcceptMode mode,
+                            const QStringList& filters) {
+    auto* dialog = new QFileDialog(parent);
+    dialog->setObjectName(name);
+    // Qt's own dialog, so that it can be placed as the Open command's is.
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setAcceptMode(mode);
+    dialog->setNameFilters(filters);
+    dialog->setSizeGripEnabled(true);
+    return dialog;
+}
+
+QLabel* MakeLabel(QWidget* parent, const QString& text, QWidget* buddy) {
+    auto* label = new QLabel(text, parent);
+    label->setBuddy(buddy);
+    return label;
+}
+
+} // namespace
+
+TSummaryWindow::TSummaryWindow(QString applicationTitle, QWidget* owner)
+    : QWidget(owner, Qt::Window), m_title(std::move(applicationTitle)), m_owner(owner),
+      m_cancel(std::make_shared<std::atomic<bool>>(false)) {
+    setObjectName(QStringLiteral("SummaryWindow"));
+    setWindowTitle(QStringLiteral("Summary"));
+    // The main window alone decides when the program ends.
+    setAttribute(Qt::WA_QuitOnClose, false);
+
+    FromDate = MakeDateEdit(this, QStringLiteral("FromDate"));
+    ToDate = MakeDateEdit(this, QStringLiteral("ToDate"));
+    const QDate today = QDate::currentDate();
+    FromDate->setDate(today.addDays(-30));
+    ToDate->setDate(today);
+
+    ZoneBox = new QComboBox(this);
+    ZoneBox->setObjectName(QStringLiteral("ZoneBox"));
+    ZoneBox->addItem(QStringLiteral("UTC"), QStringLiteral("UTC"));
+    ZoneBox->addItem(tr("System (%1)").arg(QString::fromUtf8(QTimeZone::systemTimeZoneId())),
+                     QStringLiteral("local"));
+
+    ByBox = new QComboBox(this);
+    ByBox->setObjectName(QStringLiteral("ByBox"));
+    ByBox->addItem(tr("Day"), QVariant::fromValue(static_cast<int>(SummaryBy::Day)));
+    ByBox->addItem(tr("Month"), QVariant::fromValue(static_cast<int>(SummaryBy::Month)));
+    ByBox->addItem(tr("Whole range"), QVariant::fromValue(static_cast<int>(SummaryBy::WholeRange)));
+
+    StatusLabel = new QLabel(this);
+    StatusLabel->setObjectName(QStringLiteral("StatusLabel"));
+    // Its passing texts must never widen the window the user has sized.
+    StatusLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    SaveButton = new QPushButton(tr("Save as CSV..."), this);
+    SaveButton->setObjectName(QStringLiteral("SaveButton"));
+    SaveButton->setEnabled(false);
+
+    auto* controls = new QHBoxLayout;
+    controls->addWidget(MakeLabel(this, tr("&From:"), FromDate));
+    controls->addWidget(FromDate);
+    controls->addWidget(MakeLabel(this, tr("&To:"), ToDate));
+    controls->addWidget(ToDate);
+    controls->addSpacing(12);
+    controls->addWidget(MakeLabel(this, tr("&Zone:"), ZoneBox));
+    controls->addWidget(ZoneBox);
+    controls->addSpacing(12);
+    controls->addWidget(MakeLabel(this, tr("&By:"), ByBox));
+    controls->addWidget(ByBox);
+    controls->addSpacing(12);
+    controls->addWidget(StatusLabel, 1);
+    controls->addWidget(SaveButton);
+
+    ErrorList = new QListWidget(this);
+    ErrorList->setObjectName(QStringLiteral("ErrorList"));
+    ErrorList->hide();
+
+    Chart = new TSummaryChart(this);
+    Chart->setObjectName(QStringLiteral("Chart"));
+
+    Model = new SummaryModel(this);
+    SortModel = new SummarySortModel(this);
+    SortModel->setSourceModel(Model);
+    SortModel->setSortRole(SummaryModel::SortRole);
+    Grid = new QTableView(this);
+    Grid->setObjectName(QStringLiteral("Grid"));
+    Grid->setModel(SortModel);
+    Grid->setSortingEnabled(true);
+    Grid->sortByColumn(-1, Qt::AscendingOrder); // the model's own order until a header is clicked
+    Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    Grid->setWordWrap(false);
+    Grid->verticalHeader()->hide();
+    // Rows as high as their text, so that a month of days fits in view.
+    Grid->verticalHeader()->setDefaultSectionSize(Grid->fontMetrics().height() + 6);
+    Grid->horizontalHeader()->setStretchLastSection(true);
+    Copy1 = new QAction(tr("&Copy"), Grid);
+    Copy1->setObjectName(QStringLiteral("Copy1"));
+    Copy1->setShortcut(QKeySequence::Copy);
+    Copy1->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    Grid->addAction(Copy1);
+    Grid->setContextMenuPolicy(Qt::ActionsContextMenu);
+
+    auto* splitter = new QSplitter(Qt::Vertical, this);
+    splitter->addWidget(Chart);
+    splitter->addWidget(Grid);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 1);
+    splitter->setChildrenCollapsible(false);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(controls);
+    layout->addWidget(ErrorList);
+    layout->addWidget(splitter, 1);
+
+    LogsDialog = MakeFileDialog(owner ? owner : this, QStringLiteral("LogsDialog"),
+                                QFileDialog::AcceptOpen, {kLogFilter, kAnyFilter});
+    LogsDialog->setFileMode(QFileDialog::ExistingFiles);
+    LogsDialog->installEventFilter(this);
+    CsvDialog = MakeFileDialog(this, QStringLiteral("CsvDialog"), QFileDialog::AcceptSave,
+                               {kCsvFilter, kAnyFilter});
+    CsvDialog->setDefaultSuffix(QStringLiteral("csv"));
+    CsvDialog->installEventFilter(this);
+
+    connect(FromDate, &QDateEdit::dateChanged, this, &TSummaryWindow::ScheduleRecompute);
+    connect(ToDate, &QDateEdit::dateChanged, this, &TSummaryWindow::ScheduleRecompute);
+    connect(ZoneBox, &QComboBox::currentIndexChanged, this, &TSummaryWindow::ScheduleRecompute);
+    connect(ByBox, &QComboBox::currentIndexChanged, this, &TSummaryWindow::ScheduleRecompute);
+    connect(SaveButton, &QPushButton::clicked, this, &TSummaryWindow::SaveButtonClick);
+    connect(Copy1, &QAction::triggered, this, &TSummaryWindow::Copy1Click);
+
+    resize(900, 640);
+}
+
+TSummaryWindow::~TSummaryWindow() {
+    // A sum still under way stops at its next log; its results go nowhere.
+    m_cancel->store(true);
+}
+
+bool TSummaryWindow::ChooseLogs() {
+    if (LogsDialog->exec() != QDialog::Accepted)
+        return false;
+    const QStringList files = LogsDialog->selectedFiles();
+    if (files.isEmpty())
+        return false;
+    m_paths = files;
+    return true;
+}
+
+void TSummaryWindow::ChooseAndOpenLogs() {
+    if (ChooseLogs())
+        OpenLogs(m_paths);
+}
+
+void TSummaryWindow::OpenLogs(const QStringList& paths) {
+    m_paths = paths;
+    setWindowTitle(paths.size() == 1
+                       ? tr("Summary of %1").arg(QFileInfo(paths.first()).fileName())
+                       : tr("Summary of %1 logs").arg(QLocale().toString(paths.size())));
+    // First the days the logs cover, which become the range; then the sum over them.
+    SummaryRequest request;
+    request.paths = m_paths;
+    request.by = SummaryBy::WholeRange;
+    request.zone = ChosenZone();
+    Start(std::move(request), true);
+    show();
+    raise();
+    activateWindow();
+}
+
+QTimeZone TSummaryWindow::ChosenZone() const {
+    return FindZone(ZoneBox->currentData().toString().toStdString());
+}
+
+SummaryBy TSummaryWindow::ChosenBy() const {
+    return static_cast<SummaryBy>(ByBox->currentData().toInt());
+}
+
+void TSummaryWindow::ScheduleRecompute() {
+    if (m_recomputeQueued || m_paths.isEmpty())
+        return;
+    m_recomputeQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_recomputeQueued = false;
+            Recompute();
+        },
+        Qt::QueuedConnection);
+}
+
+void TSummaryWindow::Recompute() {
+    SummaryRequest request;
+    request.paths = m_paths;
+    request.by = ChosenBy();
+    request.zone = ChosenZone();
+    request.range = WholeDays(FromDate->date(), ToDate->date(), request.zone);
+    Start(std::move(request), false);
+}
+
+void TSummaryWindow::Start(SummaryRequest request, bool fitDates) {
+    // The sum before this one is of no use any more: it stops at its next log.
+    m_cancel->store(true);
+    m_cancel = std::make_shared<std::atomic<bool>>(false);
+    const std::uint64_t generation = ++m_generation;
+    m_computing = true;
+    SaveButton->setEnabled(false);
+    StatusLabel->setText(tr("Summing..."));
+
+    QThreadPool::globalInstance()->start([request = std::move(request), cancel = m_cancel,
+                                          self = QPointer<TSummaryWindow>(this), generation,
+                                          fitDates] {
+        auto outcome = std::make_shared<const SummaryOutcome>(SummarizeLogs(request, *cancel));
+        if (cancel->load())
+            return;
+        // Back on the window's thread; the window may be gone by then.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, generation, outcome = std::move(outcome), fitDates]() mutable {
+                if (self)
+                    self->Finished(generation, std::move(outcome), fitDates);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void TSummaryWindow::Finished(std::uint64_t generation,
+                              std::shared_ptr<const SummaryOutcome> outcome, bool fitDates) {
+    if (generation != m_generation)
+        return; // a later change started a newer sum
+    if (fitDates) {
+        // The month of the newest covered day, up to that day: the billing period so far.
+        const CoveredDays days = CoveredDaysOf(*outcome, outcome->request.zone);
+        if (days.first.isValid()) {
+            FromDate->setDate(std::max(days.first, QDate(days.last.year(), days.last.month(), 1)));
+            ToDate->setDate(days.last);
+        }
+        ScheduleRecompute(); // over the new range, even when the dates happened not to change
+        return;
+    }
+    m_computing = false;
+    Show(std::move(outcome));
+}
+
+void TSummaryWindow::Show(std::shared_ptr<const SummaryOutcome> outcome) {
+    m_shown = std::move(outcome);
+    Model->SetOutcome(m_shown);
+    Chart->SetOutcome(m_shown);
+    Grid->setColumnHidden(SummaryModel::LogColumn, Model->SummedLogCount() <= 1);
+    Grid->resizeColumnsToContents();
+
+    ErrorList->clear();
+    for (const LogOutcome& log : m_shown->logs) {
+        if (!log.error.isEmpty())
+            ErrorList->addItem(log.path + QStringLiteral(": ") + log.error);
+    }
+    // As high as its lines, up to four; more scroll.
+    const int lines = std::min(ErrorList->count(), 4);
+    if (lines > 0)
+        ErrorList->setFixedHeight(lines * ErrorList->sizeHintForRow(0) +
+                                  2 * ErrorList->frameWidth() + 2);
+    ErrorList->setVisible(lines > 0);
+
+    const SummaryRange& range = m_shown->request.range;
+    if (range.start && range.end && *range.start >= *range.end)
+        StatusLabel->setText(tr("The range is empty: To is before From."));
+    else
+        StatusLabel->clear();
+    SaveButton->setEnabled(true);
+    emit ResultsShown();
+}
+
+QString TSummaryWindow::SelectedRowsText() const {
+    QModelIndexList rows = Grid->selectionModel()->selectedRows();
+    std::sort(rows.begin(), rows.end(),
+              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    QString text;
+    for (const QModelIndex& row : rows) {
+        QStringList cells;
+        for (int column = 0; column < SortModel->columnCount(); ++column) {
+            if (!Grid->isColumnHidden(column))
+                cells << SortModel->index(row.row(), column).data().toString();
+        }
+        text += cells.join(u'\t') + u'\n';
+    }
+    return text;
+}
+
+void TSummaryWindow::Copy1Click() {
+    const QString text = SelectedRowsText();
+    if (!text.isEmpty())
+        QGuiApplication::clipboard()->setText(text);
+}
+
+void TSummaryWindow::SaveButtonClick() {
+    if (!m_shown || CsvDialog->exec() != QDialog::Accepted)
+        return;
+    const QStringList files = CsvDialog->selectedFiles();
+    if (!files.isEmpty())
+        WriteCsv(files.first());
+}
+
+void TSummaryWindow::WriteCsv(const QString& path) {
+    // The command line's own writer, over the results shown: the same bytes as rodozez-sum
+    // --summary --format csv for the same logs, range, zone and grouping.
+    std::vector<LogSummary> logs;
+    for (const LogOutcome& log : m_shown->logs) {
+        if (!log.error.isEmpty())
+            continue; // as on the command line: a failed log has no rows
+        const std::string name = log.path.toStdString();
+        logs.push_back({name, name, log.rows});
+    }
+    const ZoneInstantText instants(m_shown->request.zone);
+    const std::string csv = FormatSummaryCsv(
+        logs, [&instants](std::int64_t second, std::string& out) { instants.Append(second, out); });
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(csv.data(), static_cast<qint64>(csv.size())) !=
+            static_cast<qint64>(csv.size()) ||
+        !file.commit()) {
+        ShowErrorBox(this, m_title, file.errorString().toStdString());
+    }
+}
+
+void TSummaryWindow::showEvent(QShowEvent* event) {
+    if (!m_shownBefore) {
+        m_shownBefore = true;
+        const QScreen* monitor = m_owner ? m_owner->screen() : screen();
+        move(CentredPosition(monitor->availableGeometry(), frameGeometry().size()));
+    }
+    QWidget::showEvent(event);
+}
+
+void TSummaryWindow::changeEvent(QEvent* event) {
+    // New regional settings: the same dates and results in the new formats.
+    if (event->type() == QEvent::LocaleChange) {
+        // Once the main window has loaded the new settings, whichever window hears of the
+        // change first.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                FromDate->setDisplayFormat(PickerDateFormat(CurrentRegionalSettings()));
+                ToDate->setDisplayFormat(PickerDateFormat(CurrentRegionalSettings()));
+            },
+            Qt::QueuedConnection);
+        if (m_shown)
+            Show(m_shown);
+    }
+    QWidget::changeEvent(event);
+}
+
+bool TSummaryWindow::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == LogsDialog || watched == CsvDialog) && event->type() == QEvent::Show) {
+        auto* dialog = static_cast<QWidget*>(watched);
+        const QScreen* monitor = m_owner ? m_owner->screen() : screen();
+        dialog->move(OpenDialogPosition(monitor->geometry(), dialog->frameGeometry().size()));
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace rodozez

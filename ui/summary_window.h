@@ -1,0 +1,111 @@
+#pragma once
+// The summary window: several logs totalled by day, by month or over the whole range, in UTC or
+// the system's zone, as a chart above a table. Any change of range, zone or grouping sums the
+// logs again on a worker thread; the window keeps showing the last results until the new ones
+// are in, so it never stops painting or taking input.
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "summary_job.h"
+
+class QAction;
+class QComboBox;
+class QDateEdit;
+class QFileDialog;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QTableView;
+
+namespace rodozez {
+
+class SummaryModel;
+class SummarySortModel;
+class TSummaryChart;
+
+class TSummaryWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    // A top-level window of its own, owned by `owner` (the main window), whose dialogs it
+    // parents and over whose screen it first opens. `applicationTitle` captions error boxes.
+    TSummaryWindow(QString applicationTitle, QWidget* owner);
+    ~TSummaryWindow() override;
+
+    // The file dialog for several logs at once; false when the user cancels it.
+    bool ChooseLogs();
+    // Shows the window (or raises it) and sums `paths` from the first of the month of their
+    // newest covered day up to that day (no earlier than their oldest).
+    void OpenLogs(const QStringList& paths);
+    // The chosen logs, then OpenLogs: what Log > Summary does.
+    void ChooseAndOpenLogs();
+
+    // Whether a sum is under way, or about to start, whose results are not shown yet.
+    bool IsComputing() const noexcept { return m_computing || m_recomputeQueued; }
+    // What the window shows: the last results in, or none.
+    const std::shared_ptr<const SummaryOutcome>& Outcome() const noexcept { return m_shown; }
+
+    // The selected rows as the table shows them: the visible columns' texts parted by tabs, one
+    // line per row in the table's order, each ending in a line break.
+    QString SelectedRowsText() const;
+    // Puts SelectedRowsText() on the clipboard.
+    void Copy1Click();
+    // Asks for a file and writes the shown results in the command line's CSV.
+    void SaveButtonClick();
+
+    QDateEdit* FromDate;
+    QDateEdit* ToDate;
+    QComboBox* ZoneBox;
+    QComboBox* ByBox;
+    QPushButton* SaveButton;
+    QLabel* StatusLabel;
+    QListWidget* ErrorList;
+    TSummaryChart* Chart;
+    QTableView* Grid;
+    QAction* Copy1;
+    QFileDialog* LogsDialog;
+    QFileDialog* CsvDialog;
+    SummaryModel* Model;
+    SummarySortModel* SortModel;
+
+signals:
+    // New results are in the table and the chart (they paint at the next event round).
+    void ResultsShown();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Coalesces the changes of one event round (both dates set together) into one new sum.
+    void ScheduleRecompute();
+    void Recompute();
+    // Sums `request` away from this thread; `fitDates` marks the open-range sum whose covered
+    // days become the new range.
+    void Start(SummaryRequest request, bool fitDates);
+    void Finished(std::uint64_t generation, std::shared_ptr<const SummaryOutcome> outcome,
+                  bool fitDates);
+    void Show(std::shared_ptr<const SummaryOutcome> outcome);
+    QTimeZone ChosenZone() const;
+    SummaryBy ChosenBy() const;
+    void WriteCsv(const QString& path);
+
+    QString m_title;
+    QWidget* m_owner;
+    QStringList m_paths;
+    std::shared_ptr<const SummaryOutcome> m_shown;
+    std::shared_ptr<std::atomic<bool>> m_cancel;
+    std::uint64_t m_generation = 0;
+    bool m_computing = false;
+    bool m_recomputeQueued = false;
+    bool m_shownBefore = false;
+};
+
+} // namespace rodozez
