@@ -1,26 +1,16 @@
 // Runs the built rodozez-sum as a process, as cron or an administrator would, in the C locale.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-extern char** environ;
+#include "program_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using rodozez::test::ReadFile;
 
 struct RunResult {
     int status = -1;
@@ -28,27 +18,10 @@ struct RunResult {
     std::string err;
 };
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 class CliTest : public testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::path(testing::TempDir()) / "rodozez-cli-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
-        m_dir = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(m_dir, ignored);
-    }
-
     fs::path WriteLog(const std::string& name, const std::string& bytes) {
-        const fs::path path = m_dir / name;
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
+        return m_folder.Write(name, bytes);
     }
 
     // Runs the program with `args` and LC_ALL=C; stdout goes to `outPath` (a file of the
@@ -57,50 +30,19 @@ protected:
         if (outPath.empty())
             outPath = m_dir / "stdout";
         const fs::path errPath = m_dir / "stderr";
-
-        std::vector<std::string> env{"LC_ALL=C"};
-        for (char** e = environ; *e != nullptr; ++e)
-            if (std::strncmp(*e, "LC_ALL=", 7) != 0)
-                env.emplace_back(*e);
         std::vector<std::string> argv{RODOZEZ_SUM};
         argv.insert(argv.end(), args.begin(), args.end());
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        pid_t pid = 0;
-        const int spawned = posix_spawn(&pid, RODOZEZ_SUM, &actions, nullptr, Pointers(argv).data(),
-                                        Pointers(env).data());
-        posix_spawn_file_actions_destroy(&actions);
-
         RunResult result;
-        if (spawned != 0) {
-            ADD_FAILURE() << "cannot start " << RODOZEZ_SUM << ": " << std::strerror(spawned);
-            return result;
-        }
-        int waitStatus = 0;
-        waitpid(pid, &waitStatus, 0);
-        EXPECT_TRUE(WIFEXITED(waitStatus)) << "ended by a signal: " << waitStatus;
-        result.status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1;
+        result.status = rodozez::test::RunProgram(
+            argv, rodozez::test::EnvironmentWith({"LC_ALL=C"}), outPath, errPath);
         if (outPath.parent_path() == m_dir)
             result.out = ReadFile(outPath);
         result.err = ReadFile(errPath);
         return result;
     }
 
-    fs::path m_dir;
-
-private:
-    static std::vector<char*> Pointers(std::vector<std::string>& texts) {
-        std::vector<char*> pointers;
-        for (auto& text : texts)
-            pointers.push_back(text.data());
-        pointers.push_back(nullptr);
-        return pointers;
-    }
+    rodozez::test::ScratchFolder m_folder;
+    const fs::path& m_dir = m_folder.Path();
 };
 
 const std::string kSeparator(83, '=');

@@ -1,14 +1,5 @@
 // Runs the built rodozez-sum --summary as a process, as cron or an administrator would.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -18,11 +9,12 @@
 #include <QDateTime>
 #include <QTimeZone>
 
-extern char** environ;
+#include "program_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using rodozez::test::ReadFile;
 using testing::HasSubstr;
 using testing::StartsWith;
 
@@ -31,11 +23,6 @@ struct RunResult {
     std::string out;
     std::string err;
 };
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::int64_t Utc(int year, int month, int day, int hour = 0) {
     return QDateTime(QDate(year, month, day), QTime(hour, 0), QTimeZone::utc()).toSecsSinceEpoch();
@@ -53,20 +40,8 @@ std::string MrtgLog(std::int64_t newest, std::int64_t oldest, std::int64_t step,
 
 class SummaryCliTest : public testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::path(testing::TempDir()) / "rodozez-summary-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
-        m_dir = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(m_dir, ignored);
-    }
-
     std::string WriteFile(const std::string& name, const std::string& bytes) {
-        const fs::path path = m_dir / name;
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path.string();
+        return m_folder.Write(name, bytes).string();
     }
 
     // Runs the program with `args`, in the C locale and with the machine's zone set to Berlin,
@@ -74,46 +49,18 @@ protected:
     RunResult Run(std::vector<std::string> args) {
         const fs::path outPath = m_dir / "stdout";
         const fs::path errPath = m_dir / "stderr";
-        std::vector<std::string> env{"LC_ALL=C", "TZ=Europe/Berlin"};
-        for (char** e = environ; *e != nullptr; ++e)
-            if (std::strncmp(*e, "LC_ALL=", 7) != 0 && std::strncmp(*e, "TZ=", 3) != 0)
-                env.emplace_back(*e);
         args.insert(args.begin(), RODOZEZ_SUM);
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        pid_t pid = 0;
-        const int spawned = posix_spawn(&pid, RODOZEZ_SUM, &actions, nullptr, Pointers(args).data(),
-                                        Pointers(env).data());
-        posix_spawn_file_actions_destroy(&actions);
         RunResult result;
-        if (spawned != 0) {
-            ADD_FAILURE() << "cannot start " << RODOZEZ_SUM << ": " << std::strerror(spawned);
-            return result;
-        }
-        int waitStatus = 0;
-        waitpid(pid, &waitStatus, 0);
-        EXPECT_TRUE(WIFEXITED(waitStatus)) << "ended by a signal: " << waitStatus;
-        result.status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1;
+        result.status = rodozez::test::RunProgram(
+            args, rodozez::test::EnvironmentWith({"LC_ALL=C", "TZ=Europe/Berlin"}), outPath,
+            errPath);
         result.out = ReadFile(outPath);
         result.err = ReadFile(errPath);
         return result;
     }
 
-    fs::path m_dir;
-
-private:
-    static std::vector<char*> Pointers(std::vector<std::string>& texts) {
-        std::vector<char*> pointers;
-        for (auto& text : texts)
-            pointers.push_back(text.data());
-        pointers.push_back(nullptr);
-        return pointers;
-    }
+    rodozez::test::ScratchFolder m_folder;
+    const fs::path& m_dir = m_folder.Path();
 };
 
 const std::string kCsvHeader = "log,start,end,in_bytes,out_bytes,covered_seconds\n";

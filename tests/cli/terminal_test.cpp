@@ -18,11 +18,10 @@
 
 #include <gtest/gtest.h>
 
-extern char** environ;
+#include "program_run.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 
 // A descriptor closed when it goes out of scope.
 class Fd {
@@ -69,9 +68,8 @@ bool ReadUntil(int master, std::string& seen, std::string_view wanted) {
 }
 
 TEST(CliOnATerminal, ShowsEachLineAsTheRunGoes) {
-    std::string folder = (fs::path(testing::TempDir()) / "rodozez-tty-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(folder.data()), nullptr) << std::strerror(errno);
-    const std::string fifo = folder + "/eth0.log";
+    const rodozez::test::ScratchFolder folder;
+    const std::string fifo = (folder.Path() / "eth0.log").string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
     // Read and write, so that opening it waits for nobody and the run's reads wait for the test.
     Fd log(::open(fifo.c_str(), O_RDWR | O_CLOEXEC));
@@ -89,19 +87,13 @@ TEST(CliOnATerminal, ShowsEachLineAsTheRunGoes) {
     posix_spawn_file_actions_adddup2(&actions, terminal.Get(), 1);
     posix_spawn_file_actions_addclose(&actions, master.Get());
     posix_spawn_file_actions_addclose(&actions, terminal.Get());
-    std::vector<std::string> env{"LC_ALL=C"};
-    for (char** e = environ; *e != nullptr; ++e)
-        if (std::strncmp(*e, "LC_ALL=", 7) != 0)
-            env.emplace_back(*e);
-    std::vector<char*> envp;
-    for (auto& text : env)
-        envp.push_back(text.data());
-    envp.push_back(nullptr);
+    std::vector<std::string> env = rodozez::test::EnvironmentWith({"LC_ALL=C"});
     std::string program = RODOZEZ_SUM;
     std::string path = fifo;
     char* argv[] = {program.data(), path.data(), nullptr};
     pid_t pid = 0;
-    const int spawned = ::posix_spawn(&pid, RODOZEZ_SUM, &actions, nullptr, argv, envp.data());
+    const int spawned = ::posix_spawn(&pid, RODOZEZ_SUM, &actions, nullptr, argv,
+                                      rodozez::test::Pointers(env).data());
     posix_spawn_file_actions_destroy(&actions);
     ASSERT_EQ(spawned, 0) << std::strerror(spawned);
     terminal.Close(); // the program holds the only other end now
@@ -113,7 +105,6 @@ TEST(CliOnATerminal, ShowsEachLineAsTheRunGoes) {
     ReadUntil(master.Get(), seen, "Done");
     int status = 0;
     ::waitpid(pid, &status, 0);
-    fs::remove_all(folder);
 
     EXPECT_TRUE(shownEarly) << "seen before the log ended:\n" << seen;
     EXPECT_NE(seen.find("Incoming  : 14463300 "), std::string::npos) << seen;
