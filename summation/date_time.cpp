@@ -212,12 +212,14 @@ constexpr std::size_t kDateTimeTextLimit = 256;
 
 } // namespace
 
-// Reads a picture into tokens. Each Read... reads one token at the front of what is left of the
-// picture, adds what it writes and returns how many characters it took.
-class DateTimePicture::Reader {
+namespace {
+
+// Reads a picture from left to right. Each Read... reads one token at the front of what is left
+// of the picture, tells the parts what it writes and returns how many characters it took.
+class PictureReader {
 public:
-    Reader(DateTimePicture& picture, const RegionalSettings& settings)
-        : m_picture(picture), m_settings(settings) {}
+    PictureReader(const RegionalSettings& settings, PictureParts& parts)
+        : m_settings(settings), m_parts(parts) {}
 
     void Read(std::string_view picture) {
         std::size_t pos = 0;
@@ -238,20 +240,20 @@ private:
     std::size_t ReadQuoted(std::string_view rest) {
         const std::size_t close = rest.find(rest.front(), 1);
         if (close == std::string_view::npos) {
-            AddText(rest.substr(1));
+            m_parts.Text(rest.substr(1));
             return rest.size();
         }
-        AddText(rest.substr(1, close - 1));
+        m_parts.Text(rest.substr(1, close - 1));
         return close + 1;
     }
 
     std::size_t ReadOther(char c) {
         if (c == '/')
-            AddText(m_settings.DateMark);
+            m_parts.Text(m_settings.DateMark);
         else if (c == ':')
-            AddText(m_settings.TimeMark);
+            m_parts.Text(m_settings.TimeMark);
         else
-            AddText(std::string_view(&c, 1)); // bytes of UTF-8 sequences too, one at a time
+            m_parts.Text(std::string_view(&c, 1)); // bytes of UTF-8 sequences too, one at a time
         return 1;
     }
 
@@ -266,47 +268,48 @@ private:
         switch (token) {
         case 'y':
             if (count <= 2)
-                AddNumber(Field::YearOfCentury, 2);
+                m_parts.Number(PictureField::YearOfCentury, 2);
             else
-                AddNumber(Field::Year, 4);
+                m_parts.Number(PictureField::Year, 4);
             break;
         case 'm':
             if (count <= 2)
-                AddNumber(Field::Month, count);
+                m_parts.Number(PictureField::Month, count);
             else
-                AddName(count == 3 ? m_settings.MonthAbbrevs : m_settings.MonthNames, Field::Month);
+                m_parts.Name(PictureField::Month, count > 3);
             break;
         case 'd':
             if (count <= 2)
-                AddNumber(Field::Day, count);
+                m_parts.Number(PictureField::Day, count);
             else if (count <= 4)
-                AddName(count == 3 ? m_settings.DayAbbrevs : m_settings.DayNames, Field::Weekday);
+                m_parts.Name(PictureField::Weekday, count == 4);
             break;
         case 'h': {
             const bool twelveHour = m_markerSeen || MarkerFollowsHour(rest.substr(count));
-            AddNumber(twelveHour ? Field::TwelveHour : Field::Hour, Min(count, 2));
+            m_parts.Number(twelveHour ? PictureField::TwelveHour : PictureField::Hour,
+                           Min(count, 2));
             break;
         }
         case 'n':
-            AddNumber(Field::Minute, Min(count, 2));
+            m_parts.Number(PictureField::Minute, Min(count, 2));
             break;
         case 's':
-            AddNumber(Field::Second, Min(count, 2));
+            m_parts.Number(PictureField::Second, Min(count, 2));
             break;
         case 'z':
-            AddNumber(Field::Millisecond, Min(count, 3));
+            m_parts.Number(PictureField::Millisecond, Min(count, 3));
             break;
         case 't': // the platform's short and long time pictures take no part here
         case 'g': // era names and years: the Gregorian calendar has none
         case 'e':
             break;
         case 'c':
-            Add({Kind::SpaceIfTime, Field::Hour, 0, 0});
+            m_parts.SpaceIfTime();
             break;
         case 'a':
             return ReadA(rest);
         default:
-            AddText(rest.substr(0, count));
+            m_parts.Text(rest.substr(0, count));
             break;
         }
         return count;
@@ -316,32 +319,78 @@ private:
     // "aaaaa" is a day name followed by a plain a.
     std::size_t ReadA(std::string_view rest) {
         if (StartsWithNoCase(rest, "am/pm")) {
-            AddDayHalf(rest.substr(0, 2), rest.substr(3, 2));
+            m_parts.DayHalf(rest.substr(0, 2), rest.substr(3, 2));
             m_markerSeen = true;
             return 5;
         }
         if (StartsWithNoCase(rest, "a/p")) {
-            AddDayHalf(rest.substr(0, 1), rest.substr(2, 1));
+            m_parts.DayHalf(rest.substr(0, 1), rest.substr(2, 1));
             m_markerSeen = true;
             return 3;
         }
         if (StartsWithNoCase(rest, "ampm")) {
-            AddDayHalf(m_settings.AmText, m_settings.PmText);
+            m_parts.DayHalf(m_settings.AmText, m_settings.PmText);
             m_markerSeen = true;
             return 4;
         }
         if (StartsWithNoCase(rest, "aaaa")) {
-            AddName(m_settings.DayNames, Field::Weekday);
+            m_parts.Name(PictureField::Weekday, true);
             return 4;
         }
         if (StartsWithNoCase(rest, "aaa")) {
-            AddName(m_settings.DayAbbrevs, Field::Weekday);
+            m_parts.Name(PictureField::Weekday, false);
             return 3;
         }
-        AddText(rest.substr(0, 1));
+        m_parts.Text(rest.substr(0, 1));
         return 1;
     }
 
+    const RegionalSettings& m_settings;
+    PictureParts& m_parts;
+    char m_lastLetter = 0;     // the last letter token, lower case: m after h means minutes
+    bool m_markerSeen = false; // an ampm, am/pm or a/p was read: 12-hour clock from here on
+};
+
+} // namespace
+
+void ReadPicture(std::string_view picture, const RegionalSettings& settings, PictureParts& parts) {
+    PictureReader(settings, parts).Read(picture);
+}
+
+// Turns what a picture is made of into the tokens it is written from.
+class DateTimePicture::Reader final : public PictureParts {
+public:
+    Reader(DateTimePicture& picture, const RegionalSettings& settings)
+        : m_picture(picture), m_settings(settings) {}
+
+    void Read(std::string_view picture) { ReadPicture(picture, m_settings, *this); }
+
+    // Text next to text is written as one.
+    void Text(std::string_view text) override {
+        if (!m_picture.m_tokens.empty() && m_picture.m_tokens.back().kind == Kind::Text)
+            m_picture.m_texts[m_picture.m_tokens.back().index] += text;
+        else
+            Add({Kind::Text, Field::Year, 0, AddTexts({text})});
+    }
+
+    void Number(Field field, std::size_t digits) override {
+        Add({Kind::Number, field, static_cast<std::uint8_t>(digits), 0});
+    }
+
+    void Name(Field field, bool full) override {
+        if (field == Field::Month)
+            AddNames(full ? m_settings.MonthNames : m_settings.MonthAbbrevs, field);
+        else
+            AddNames(full ? m_settings.DayNames : m_settings.DayAbbrevs, field);
+    }
+
+    void DayHalf(std::string_view before, std::string_view after) override {
+        Add({Kind::DayHalf, Field::Hour, 0, AddTexts({before, after})});
+    }
+
+    void SpaceIfTime() override { Add({Kind::SpaceIfTime, Field::Hour, 0, 0}); }
+
+private:
     void Add(Token token) {
         const bool ofTheDate = token.kind == Kind::Name ||
                                (token.kind == Kind::Number && token.field <= Field::Weekday);
@@ -359,32 +408,14 @@ private:
         return index;
     }
 
-    // Text next to text is written as one.
-    void AddText(std::string_view text) {
-        if (!m_picture.m_tokens.empty() && m_picture.m_tokens.back().kind == Kind::Text)
-            m_picture.m_texts[m_picture.m_tokens.back().index] += text;
-        else
-            Add({Kind::Text, Field::Year, 0, AddTexts({text})});
-    }
-
-    void AddNumber(Field field, std::size_t digits) {
-        Add({Kind::Number, field, static_cast<std::uint8_t>(digits), 0});
-    }
-
-    template <std::size_t N> void AddName(const std::array<std::string, N>& names, Field field) {
+    template <std::size_t N> void AddNames(const std::array<std::string, N>& names, Field field) {
         const auto index = static_cast<std::uint32_t>(m_picture.m_texts.size());
         m_picture.m_texts.insert(m_picture.m_texts.end(), names.begin(), names.end());
         Add({Kind::Name, field, 0, index});
     }
 
-    void AddDayHalf(std::string_view before, std::string_view after) {
-        Add({Kind::DayHalf, Field::Hour, 0, AddTexts({before, after})});
-    }
-
     DateTimePicture& m_picture;
     const RegionalSettings& m_settings;
-    char m_lastLetter = 0;     // the last letter token, lower case: m after h means minutes
-    bool m_markerSeen = false; // an ampm, am/pm or a/p was read: 12-hour clock from here on
 };
 
 namespace {

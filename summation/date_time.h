@@ -113,6 +113,41 @@ private:
     unsigned m_weekday = 0;
 };
 
+// What a number or a name in a date or time picture stands for.
+enum class PictureField : std::uint8_t {
+    YearOfCentury,
+    Year,
+    Month,
+    Day,
+    Weekday,
+    Hour,
+    TwelveHour,
+    Minute,
+    Second,
+    Millisecond
+};
+
+// Is told, in order, what a date or time picture is made of, as the report's writer reads it: a
+// run of one letter is a token, quoted text and other characters are literal, "/" and ":" are the
+// settings' marks.
+class PictureParts {
+public:
+    virtual ~PictureParts() = default;
+    // Literal text, possibly in several pieces one after another.
+    virtual void Text(std::string_view text) = 0;
+    // `field` in decimal, with at least `digits` digits.
+    virtual void Number(PictureField field, std::size_t digits) = 0;
+    // The name of the month or the weekday (`field`), whole or abbreviated.
+    virtual void Name(PictureField field, bool full) = 0;
+    // `before` before 12:00, `after` from 12:00 on.
+    virtual void DayHalf(std::string_view before, std::string_view after) = 0;
+    // A space unless the time of day is 00:00:00.
+    virtual void SpaceIfTime() = 0;
+};
+
+// Reads `picture` with the marks and day-half texts of `settings`, telling `parts` what it holds.
+void ReadPicture(std::string_view picture, const RegionalSettings& settings, PictureParts& parts);
+
 // A picture read once, with the marks, names and day-half texts of one settings record, to be
 // written for many values.
 class DateTimePicture {
@@ -138,18 +173,7 @@ private:
         DayHalf,     // text `index` before 12:00, index + 1 from 12:00 on
         SpaceIfTime, // a space unless the time of day is 00:00:00
     };
-    enum class Field : std::uint8_t {
-        YearOfCentury,
-        Year,
-        Month,
-        Day,
-        Weekday,
-        Hour,
-        TwelveHour,
-        Minute,
-        Second,
-        Millisecond
-    };
+    using Field = PictureField;
     struct Token {
         Kind kind;
         Field field;

@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+#include "date_time.h"
+
 namespace rodozez {
 
 TDateTime DayNumberOf(QDate date) noexcept {
@@ -37,127 +39,51 @@ TDateTime Now() {
 
 namespace {
 
-bool IsAsciiLetter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-char Lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool StartsWithNoCase(std::string_view text, std::string_view word) {
-    if (text.size() < word.size())
-        return false;
-    for (std::size_t i = 0; i < word.size(); ++i)
-        if (Lower(text[i]) != word[i])
-            return false;
-    return true;
-}
-
-// Writes a date picture as a Qt display format, reading it as the report's writer does: a run
-// of one letter is a token, text between quotes and any other character are literal, and "/"
-// is the date mark. The picker shows a date alone, so the tokens of the time of day write
-// nothing.
-class DisplayFormatWriter {
+// Writes a date picture as a Qt display format, read as the report's writer reads it. The picker
+// shows a date alone, so the parts of the time of day write nothing; a year of any length shows
+// four digits, so that editing it can never move a date into another century.
+class DisplayFormatWriter final : public PictureParts {
 public:
-    explicit DisplayFormatWriter(const RegionalSettings& settings) : m_settings(settings) {}
-
-    QString Write(std::string_view picture) {
-        std::size_t pos = 0;
-        while (pos < picture.size()) {
-            const std::string_view rest = picture.substr(pos);
-            const char c = rest.front();
-            if (c == '\'' || c == '"')
-                pos += WriteQuoted(rest);
-            else if (IsAsciiLetter(c))
-                pos += WriteLetters(rest);
-            else
-                pos += WriteOther(c);
-        }
+    QString Write(std::string_view picture, const RegionalSettings& settings) {
+        ReadPicture(picture, settings, *this);
         FlushLiteral();
         return m_format;
     }
 
     bool HasDateField() const noexcept { return m_dateFields > 0; }
 
-private:
-    std::size_t WriteQuoted(std::string_view rest) {
-        const std::size_t close = rest.find(rest.front(), 1);
-        if (close == std::string_view::npos) {
-            m_literal += rest.substr(1);
-            return rest.size();
-        }
-        m_literal += rest.substr(1, close - 1);
-        return close + 1;
+    void Text(std::string_view text) override {
+        m_literal += text; // bytes of UTF-8 sequences too; decoded whole when flushed
     }
 
-    std::size_t WriteOther(char c) {
-        if (c == '/')
-            m_literal += m_settings.DateMark;
-        else if (c == ':')
-            m_literal += m_settings.TimeMark;
-        else
-            m_literal += c; // bytes of UTF-8 sequences too; decoded whole when flushed
-        return 1;
-    }
-
-    std::size_t WriteLetters(std::string_view rest) {
-        std::size_t count = 1;
-        while (count < rest.size() && rest[count] == rest.front())
-            ++count;
-        char token = Lower(rest.front());
-        if (token == 'm' && m_lastLetter == 'h')
-            token = 'n'; // minutes
-        m_lastLetter = token;
-        switch (token) {
-        case 'y': // four digits whatever the picture says, so that editing the year can
-                  // never move a date into another century
+    void Number(PictureField field, std::size_t digits) override {
+        switch (field) {
+        case PictureField::YearOfCentury:
+        case PictureField::Year:
             WriteField("yyyy");
             break;
-        case 'm':
-            WriteField(count == 1 ? "M" : count == 2 ? "MM" : count == 3 ? "MMM" : "MMMM");
+        case PictureField::Month:
+            WriteField(digits == 1 ? "M" : "MM");
             break;
-        case 'd':
-            if (count <= 4)
-                WriteField(count == 1 ? "d" : count == 2 ? "dd" : count == 3 ? "ddd" : "dddd");
+        case PictureField::Day:
+            WriteField(digits == 1 ? "d" : "dd");
             break;
-        case 'h': // the time of day, the era and the platform's own pictures: not shown
-        case 'n':
-        case 's':
-        case 'z':
-        case 't':
-        case 'g':
-        case 'e':
-        case 'c':
-            break;
-        case 'a':
-            return WriteA(rest);
-        default:
-            m_literal += rest.substr(0, count);
+        default: // the time of day
             break;
         }
-        return count;
     }
 
-    std::size_t WriteA(std::string_view rest) {
-        if (StartsWithNoCase(rest, "am/pm"))
-            return 5;
-        if (StartsWithNoCase(rest, "a/p"))
-            return 3;
-        if (StartsWithNoCase(rest, "ampm"))
-            return 4;
-        if (StartsWithNoCase(rest, "aaaa")) {
-            WriteField("dddd");
-            return 4;
-        }
-        if (StartsWithNoCase(rest, "aaa")) {
-            WriteField("ddd");
-            return 3;
-        }
-        m_literal += 'a';
-        return 1;
+    void Name(PictureField field, bool full) override {
+        if (field == PictureField::Month)
+            WriteField(full ? "MMMM" : "MMM");
+        else
+            WriteField(full ? "dddd" : "ddd");
     }
 
+    void DayHalf(std::string_view, std::string_view) override {}
+    void SpaceIfTime() override {}
+
+private:
     void WriteField(const char* field) {
         FlushLiteral();
         m_format += QLatin1String(field);
@@ -183,23 +109,20 @@ private:
         m_format += u'\'' + quoted + u'\'';
     }
 
-    const RegionalSettings& m_settings;
     QString m_format;
     std::string m_literal; // literal text waiting to be written
-    char m_lastLetter = 0;
     int m_dateFields = 0;
 };
 
 } // namespace
 
 QString PickerDateFormat(const RegionalSettings& settings) {
-    DisplayFormatWriter writer(settings);
-    QString format = writer.Write(settings.DatePicture);
+    DisplayFormatWriter writer;
+    QString format = writer.Write(settings.DatePicture, settings);
     if (writer.HasDateField())
         return format;
     // A picture without a day, a month or a year would leave nothing to edit.
-    DisplayFormatWriter fallback(settings);
-    return fallback.Write("m/d/yy");
+    return DisplayFormatWriter().Write("m/d/yy", settings);
 }
 
 TDateTimePicker::TDateTimePicker(QWidget* parent) : QDateEdit(parent), m_value(Now()) {
