@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <chrono>
 #include <cstddef>
 #include <exception>
 #include <string_view>
@@ -32,6 +33,8 @@ constexpr int kClientHeight = 319;
 
 // The progress bar shows once a run has taken this long: most runs are over before.
 constexpr int kProgressDelay = 250; // ms
+// While a run's lines stream in, the report view shows them this often.
+constexpr std::chrono::milliseconds kPaintEvery{50};
 constexpr int kProgressWidth = 120;
 constexpr int kProgressHeight = 12;
 
@@ -156,8 +159,21 @@ void TForm1::RunReport(const std::string& path, TDateTime startDate, TDateTime e
     m_running = true;
     QApplication::setOverrideCursor(Qt::BusyCursor);
     m_progressDelay->start();
+    // Laying out the rows in view costs as much as taking a batch of thousands of lines, so
+    // while the lines stream in the report view paints on a clock of its own, not per batch.
+    QWidget* const view = Memo->viewport();
+    view->setUpdatesEnabled(false);
+    QTimer paintClock;
+    paintClock.callOnTimeout([view] {
+        view->setUpdatesEnabled(true);
+        view->repaint();
+        view->setUpdatesEnabled(false);
+    });
+    paintClock.start(kPaintEvery);
     // Whatever way the run ends, the window is itself again before the error box shows.
-    const auto end = [this] {
+    const auto end = [this, view, &paintClock] {
+        paintClock.stop();
+        view->setUpdatesEnabled(true);
         m_progressDelay->stop();
         ProgressBar1->hide();
         QApplication::restoreOverrideCursor();
