@@ -57,6 +57,8 @@ private:
     // The start of the day or month holding `second`, for the years covered.
     std::int64_t ComputePeriodStart(std::int64_t second) const;
     std::int64_t ComputeNextPeriodStart(std::int64_t periodStart) const;
+    // `date` moved on by `periods` days or months.
+    QDate Step(QDate date, int periods) const;
 
     QTimeZone m_zone;
     CalendarUnit m_unit;
