@@ -140,9 +140,8 @@ std::int64_t ZoneCalendar::PeriodStart(std::int64_t second) const {
         m_recent = after;
         return after->first;
     }
-    const std::int64_t start = ComputePeriodStart(second);
-    m_recent = m_known.emplace(start, ComputeNextPeriodStart(start)).first;
-    return start;
+    m_recent = m_known.insert(ComputePeriod(second)).first;
+    return m_recent->first;
 }
 
 std::int64_t ZoneCalendar::NextPeriodStart(std::int64_t periodStart) const {
@@ -170,7 +169,7 @@ QDate ZoneCalendar::Step(QDate date, int periods) const {
     return m_unit == CalendarUnit::Month ? date.addMonths(periods) : date.addDays(periods);
 }
 
-std::int64_t ZoneCalendar::ComputePeriodStart(std::int64_t second) const {
+std::pair<std::int64_t, std::int64_t> ZoneCalendar::ComputePeriod(std::int64_t second) const {
     QDate date = QDateTime::fromSecsSinceEpoch(second, m_zone).date();
     if (m_unit == CalendarUnit::Month)
         date = QDate(date.year(), date.month(), 1);
@@ -185,7 +184,7 @@ std::int64_t ZoneCalendar::ComputePeriodStart(std::int64_t second) const {
     for (;;) {
         const std::int64_t next = DayStartSeconds(Step(date, 1), m_zone);
         if (next > second)
-            return start;
+            return {start, next};
         date = Step(date, 1);
         start = next;
     }
