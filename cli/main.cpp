@@ -15,6 +15,7 @@
 #include "arguments.h"
 #include "errors.h"
 #include "log_summation.h"
+#include "program_messages.h"
 #include "stdout_log.h"
 #include "summary_command.h"
 #include "system_regional_settings.h"
@@ -22,9 +23,11 @@
 
 namespace {
 
-constexpr int kRunFailed = 1;
-constexpr int kUsageError = 2;
-constexpr char kProgram[] = "rodozez-sum";
+using rodozez::Bytes;
+using rodozez::kProgram;
+using rodozez::kRunFailed;
+using rodozez::kUsageError;
+using rodozez::WriteError;
 
 struct RunRequest {
     std::string path;
@@ -41,23 +44,13 @@ QStringList ByteExactArguments(int argc, char* argv[]) {
     return arguments;
 }
 
-std::string Bytes(const QString& text) {
-    return text.toLatin1().toStdString();
-}
-
-void WriteError(const std::string& message) {
-    const std::string line = std::string(kProgram) + ": " + message + "\n";
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fflush(stderr);
-}
-
 [[noreturn]] void UsageError(const std::string& message) {
     WriteError(message);
     const std::string usage = std::string("Usage: ") + kProgram +
                               " [--start WHEN] [--end WHEN] LOGFILE\n"
                               "Try '" +
                               kProgram + " --help' for more information.\n";
-    std::fwrite(usage.data(), 1, usage.size(), stderr);
+    rodozez::Write(stderr, usage);
     std::exit(kUsageError);
 }
 

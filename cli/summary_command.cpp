@@ -13,6 +13,7 @@
 #include "errors.h"
 #include "mrtg_config.h"
 #include "period_calendar.h"
+#include "program_messages.h"
 #include "summary.h"
 #include "summary_formats.h"
 #include "when.h"
@@ -20,10 +21,6 @@
 
 namespace rodozez {
 namespace {
-
-constexpr int kRunFailed = 1;
-constexpr int kUsageError = 2;
-constexpr char kProgram[] = "rodozez-sum";
 
 enum class Grouping { WholeRange, Day, Month };
 enum class Format { Text, Csv, Json };
@@ -48,20 +45,6 @@ struct SummaryRequest {
 struct UsageError {
     std::string message;
 };
-
-// The bytes of an argument, as the user gave them (arguments arrive as Latin-1, byte for byte).
-std::string Bytes(const QString& text) {
-    return text.toLatin1().toStdString();
-}
-
-void Write(std::FILE* stream, const std::string& text) {
-    std::fwrite(text.data(), 1, text.size(), stream);
-    std::fflush(stream);
-}
-
-void WriteError(const std::string& message) {
-    Write(stderr, std::string(kProgram) + ": " + message + "\n");
-}
 
 // The one value of `option`, or nothing; a second value is a usage error.
 std::optional<std::string> OneValue(const QCommandLineParser& parser,

@@ -140,9 +140,8 @@ std::int64_t ZoneCalendar::PeriodStart(std::int64_t second) const {
         m_recent = after;
         return after->first;
     }
-    const std::int64_t start = ComputePeriodStart(second);
-    m_recent = m_known.emplace(start, ComputeNextPeriodStart(start)).first;
-    return start;
+    m_recent = m_known.insert(ComputePeriod(second)).first;
+    return m_recent->first;
 }
 
 std::int64_t ZoneCalendar::NextPeriodStart(std::int64_t periodStart) const {
@@ -166,17 +165,34 @@ std::int64_t ZoneCalendar::NextPeriodStart(std::int64_t periodStart) const {
     return known->second;
 }
 
-std::int64_t ZoneCalendar::ComputePeriodStart(std::int64_t second) const {
+QDate ZoneCalendar::Step(QDate date, int periods) const {
+    return m_unit == CalendarUnit::Month ? date.addMonths(periods) : date.addDays(periods);
+}
+
+std::pair<std::int64_t, std::int64_t> ZoneCalendar::ComputePeriod(std::int64_t second) const {
     QDate date = QDateTime::fromSecsSinceEpoch(second, m_zone).date();
     if (m_unit == CalendarUnit::Month)
         date = QDate(date.year(), date.month(), 1);
-    return DayStartSeconds(date, m_zone);
+    std::int64_t start = DayStartSeconds(date, m_zone);
+    // Clocks put back across midnight (St. John's, 2009-11-01: 00:01 back to 23:01) show the
+    // same midnight twice, so the date a second shows can disagree with the day the second
+    // lies in: the periods' edges, one start of each day, decide.
+    while (start > second) {
+        date = Step(date, -1);
+        start = DayStartSeconds(date, m_zone);
+    }
+    for (;;) {
+        const std::int64_t next = DayStartSeconds(Step(date, 1), m_zone);
+        if (next > second)
+            return {start, next};
+        date = Step(date, 1);
+        start = next;
+    }
 }
 
 std::int64_t ZoneCalendar::ComputeNextPeriodStart(std::int64_t periodStart) const {
     const QDate date = QDateTime::fromSecsSinceEpoch(periodStart, m_zone).date();
-    return DayStartSeconds(m_unit == CalendarUnit::Month ? date.addMonths(1) : date.addDays(1),
-                           m_zone);
+    return DayStartSeconds(Step(date, 1), m_zone);
 }
 
 ZoneInstantText::ZoneInstantText(QTimeZone zone)

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "period_calendar.h"
 
@@ -54,9 +55,12 @@ public:
     std::int64_t NextPeriodStart(std::int64_t periodStart) const override;
 
 private:
-    // The start of the day or month holding `second`, for the years covered.
-    std::int64_t ComputePeriodStart(std::int64_t second) const;
+    // The start of the day or month holding `second`, and of the one after, for the years
+    // covered.
+    std::pair<std::int64_t, std::int64_t> ComputePeriod(std::int64_t second) const;
     std::int64_t ComputeNextPeriodStart(std::int64_t periodStart) const;
+    // `date` moved on by `periods` days or months.
+    QDate Step(QDate date, int periods) const;
 
     QTimeZone m_zone;
     CalendarUnit m_unit;

@@ -22,7 +22,6 @@
 
 namespace {
 
-
 // A descriptor closed when it goes out of scope.
 class Fd {
 public:

@@ -89,6 +89,22 @@ TEST(ZoneCalendar, ADayWhoseMidnightIsSkippedBeginsAtItsFirstSecond) {
     EXPECT_EQ(days.NextPeriodStart(Utc(2026, 9, 5, 4)), start); // the day before: 00:00 -04:00
 }
 
+// St. John's put its clocks back from 00:01 to 23:01 on 2009-11-01, so a minute showing
+// 2009-11-01 came round before the day (and the month) began for good, or after it began.
+TEST(ZoneCalendar, EverySecondLiesInThePeriodItIsGivenWhenMidnightComesTwice) {
+    for (const CalendarUnit unit : {CalendarUnit::Day, CalendarUnit::Month}) {
+        for (std::int64_t second = Utc(2009, 11, 1, 2); second < Utc(2009, 11, 1, 4);
+             second += 30) {
+            SCOPED_TRACE(second);
+            // A new calendar each time, so no answer kept for a neighbour is reused.
+            const ZoneCalendar calendar(FindZone("America/St_Johns"), unit);
+            const std::int64_t start = calendar.PeriodStart(second);
+            EXPECT_LE(start, second);
+            EXPECT_LT(second, calendar.NextPeriodStart(start));
+        }
+    }
+}
+
 // Walks three years of days both ways: periods join without gaps and hold what they are asked.
 TEST(ZoneCalendar, PeriodsFollowOneAnotherWithoutGaps) {
     for (const char* zone : {"UTC", "Europe/Berlin", "America/Santiago", "Australia/Lord_Howe"}) {
