@@ -187,18 +187,21 @@ void TSummaryChart::Layout() {
     int axisWidth = 0;
     for (const Period& period : m_periods)
         axisWidth = std::max(axisWidth, metrics.horizontalAdvance(period.axisText));
-    const double slot = m_periods.empty() ? 1.0 : double(m_plot.width()) / double(m_periods.size());
+    const double slot = SlotWidth();
     m_labelStep = std::max(1, static_cast<int>(std::ceil((axisWidth + 10) / slot)));
 }
 
+double TSummaryChart::SlotWidth() const {
+    return double(m_plot.width()) / double(std::max<std::size_t>(m_periods.size(), 1));
+}
+
 double TSummaryChart::BarWidth() const {
-    const double slot = double(m_plot.width()) / double(std::max<std::size_t>(m_periods.size(), 1));
     // Few periods make wide slots; bars wider than this read as areas, not bars.
-    return std::clamp(slot * kGroupShare / 2, 1.0, double(kMaxBarWidth));
+    return std::clamp(SlotWidth() * kGroupShare / 2, 1.0, double(kMaxBarWidth));
 }
 
 double TSummaryChart::BarLeft(int period, int bar) const {
-    const double slot = double(m_plot.width()) / double(std::max<std::size_t>(m_periods.size(), 1));
+    const double slot = SlotWidth();
     return m_plot.left() + slot * period + (slot - 2 * BarWidth()) / 2 + bar * BarWidth();
 }
 
@@ -211,7 +214,7 @@ TSummaryChart::Hit TSummaryChart::HitAt(QPoint point) const {
     Hit hit;
     if (m_periods.empty() || !m_plot.contains(point))
         return hit;
-    const double slot = double(m_plot.width()) / double(m_periods.size());
+    const double slot = SlotWidth();
     const int period = static_cast<int>((point.x() - m_plot.left()) / slot);
     if (period < 0 || period >= static_cast<int>(m_periods.size()))
         return hit;
@@ -357,7 +360,7 @@ void TSummaryChart::PaintAxes(QPainter& painter) const {
     }
     painter.setPen(text);
     painter.drawLine(m_plot.bottomLeft(), m_plot.bottomRight());
-    const double slot = double(m_plot.width()) / double(m_periods.size());
+    const double slot = SlotWidth();
     for (std::size_t p = 0; p < m_periods.size(); p += static_cast<std::size_t>(m_labelStep)) {
         const int centre = static_cast<int>(m_plot.left() + slot * (double(p) + 0.5));
         const int textWidth = metrics.horizontalAdvance(m_periods[p].axisText);

@@ -83,6 +83,8 @@ private:
     // has no such period or a negative figure.
     double ShareBytes(std::size_t series, std::size_t period, int bar) const;
     Hit HitAt(QPoint point) const;
+    // The width the plot gives each period.
+    double SlotWidth() const;
     double BarLeft(int period, int bar) const;
     double BarWidth() const;
     int Y(double bytes) const;
