@@ -17,9 +17,10 @@ namespace rodozez {
 
 namespace {
 
-// A batch is handed over once it holds this much: a few thousand entry lines, so that the
-// window takes them, and paints, a few hundred times in a run of a million entries.
-constexpr std::size_t kBatchBytes = 256 * 1024;
+// A batch is handed over once it holds this much: some ten thousand entry lines. The window
+// paints after each batch, and laying out the rows in view costs as much as taking thousands of
+// lines, so a million-entry run is shown in about ninety steps, not hundreds.
+constexpr std::size_t kBatchBytes = 1024 * 1024;
 // And at least this often, so that a run that writes slowly shows its lines as it goes.
 constexpr std::chrono::milliseconds kShowEvery{50};
 

@@ -37,7 +37,7 @@ private:
 // loop runs without user input, which waits until the run is over as it would behind a run on
 // this thread: windows paint, timers fire. Returns when the run has ended and all its lines
 // have been shown; then rethrows what the run threw, if anything (or what `show` threw). The
-// run's lines are held in at most two batches of about 256 KB at a time: the one being filled
+// run's lines are held in at most two batches of about 1 MB at a time: the one being filled
 // and the one being shown.
 void RunInWorker(const std::function<void(ReportLog&)>& run,
                  const std::function<void(const ReportBatch&)>& show);
