@@ -87,7 +87,7 @@ private:
 // QMessageBox's label breaks lines between words only, so a message holding one long word
 // (a field of thousands of digits) ran past the widest box and lost its end. The message is
 // shown instead in a read-only text view of bounded width that breaks anywhere when it must,
-// and scrolls when even that is taller than half the screen. The label keeps the text, so
+// and scrolls when even that is taller than two thirds of the screen. The label keeps the text, so
 // the box's text() is the message still.
 void WrapAnywhere(QMessageBox& box) {
     auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));

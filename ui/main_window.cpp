@@ -24,6 +24,7 @@
 #include "placement.h"
 #include "summary_window.h"
 #include "system_regional_settings.h"
+#include "worker_run.h"
 
 namespace rodozez {
 namespace {

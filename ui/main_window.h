@@ -5,12 +5,10 @@
 #include <QString>
 
 #include <functional>
-#include <memory>
 #include <string>
 
 #include "log_summation.h"
 #include "memo.h"
-#include "worker_run.h"
 
 class QAction;
 class QFileDialog;

@@ -658,7 +658,10 @@ qsizetype TMemo::positionAt(QPointF point) const {
 }
 
 void TMemo::ensureVisible(qsizetype position) {
-    const std::int64_t row = RowOf(ByteOfUtf16(position));
+    ScrollToShow(RowOf(ByteOfUtf16(position)));
+}
+
+void TMemo::ScrollToShow(std::int64_t row) {
     if (row < m_topRow)
         ScrollTo(row);
     else if (row >= m_topRow + visibleRows())
@@ -685,11 +688,7 @@ void TMemo::MoveCaret(qsizetype byte, bool select) {
     m_caret = std::clamp<qsizetype>(byte, 0, m_bytes.size());
     if (!select)
         m_anchor = m_caret;
-    const std::int64_t row = RowOf(m_caret);
-    if (row < m_topRow)
-        ScrollTo(row);
-    else if (row >= m_topRow + visibleRows())
-        ScrollTo(row - visibleRows() + 1);
+    ScrollToShow(RowOf(m_caret));
     viewport()->update();
     NotifySelection();
 }

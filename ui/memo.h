@@ -200,6 +200,8 @@ private:
     qsizetype PreviousCharacter(qsizetype byte) const;
     qsizetype NextCharacter(qsizetype byte) const;
     void ScrollTo(std::int64_t row);
+    // Scrolls the least that brings `row` into view.
+    void ScrollToShow(std::int64_t row);
     void ScrollToEnd();
     void MoveCaretToEnd();
     // Moves the caret to `byte`; the selection grows with it when `select` holds, else goes.

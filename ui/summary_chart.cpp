@@ -110,18 +110,25 @@ void TSummaryChart::SetOutcome(std::shared_ptr<const SummaryOutcome> outcome) {
     }
     double largest = 0;
     for (std::size_t p = 0; p < m_periods.size(); ++p) {
-        for (const Series& series : m_series) {
-            if (p >= series.rows->size())
-                continue;
-            // Negative rates are the log's own business; bars show what is above zero.
-            m_periods[p].inStack += std::max(0.0, static_cast<double>((*series.rows)[p].inBytes));
-            m_periods[p].outStack += std::max(0.0, static_cast<double>((*series.rows)[p].outBytes));
+        for (std::size_t s = 0; s < m_series.size(); ++s) {
+            m_periods[p].inStack += ShareBytes(s, p, 0);
+            m_periods[p].outStack += ShareBytes(s, p, 1);
         }
         largest = std::max({largest, m_periods[p].inStack, m_periods[p].outStack});
     }
     m_axis = ByteAxisFor(largest, 5);
     Layout();
     update();
+}
+
+double TSummaryChart::ShareBytes(std::size_t series, std::size_t period, int bar) const {
+    // Over an open range a log may cover fewer periods than the first: it adds nothing beyond.
+    const std::vector<PeriodTotals>& rows = *m_series[series].rows;
+    if (period >= rows.size())
+        return 0;
+    const PeriodTotals& row = rows[period];
+    // Negative rates are the log's own business; bars show what is above zero.
+    return std::max(0.0, static_cast<double>(bar == 0 ? row.inBytes : row.outBytes));
 }
 
 void TSummaryChart::resizeEvent(QResizeEvent* event) {
@@ -180,18 +187,21 @@ void TSummaryChart::Layout() {
     int axisWidth = 0;
     for (const Period& period : m_periods)
         axisWidth = std::max(axisWidth, metrics.horizontalAdvance(period.axisText));
-    const double slot = m_periods.empty() ? 1.0 : double(m_plot.width()) / double(m_periods.size());
+    const double slot = SlotWidth();
     m_labelStep = std::max(1, static_cast<int>(std::ceil((axisWidth + 10) / slot)));
 }
 
+double TSummaryChart::SlotWidth() const {
+    return double(m_plot.width()) / double(std::max<std::size_t>(m_periods.size(), 1));
+}
+
 double TSummaryChart::BarWidth() const {
-    const double slot = double(m_plot.width()) / double(std::max<std::size_t>(m_periods.size(), 1));
     // Few periods make wide slots; bars wider than this read as areas, not bars.
-    return std::clamp(slot * kGroupShare / 2, 1.0, double(kMaxBarWidth));
+    return std::clamp(SlotWidth() * kGroupShare / 2, 1.0, double(kMaxBarWidth));
 }
 
 double TSummaryChart::BarLeft(int period, int bar) const {
-    const double slot = double(m_plot.width()) / double(std::max<std::size_t>(m_periods.size(), 1));
+    const double slot = SlotWidth();
     return m_plot.left() + slot * period + (slot - 2 * BarWidth()) / 2 + bar * BarWidth();
 }
 
@@ -204,7 +214,7 @@ TSummaryChart::Hit TSummaryChart::HitAt(QPoint point) const {
     Hit hit;
     if (m_periods.empty() || !m_plot.contains(point))
         return hit;
-    const double slot = double(m_plot.width()) / double(m_periods.size());
+    const double slot = SlotWidth();
     const int period = static_cast<int>((point.x() - m_plot.left()) / slot);
     if (period < 0 || period >= static_cast<int>(m_periods.size()))
         return hit;
@@ -217,9 +227,7 @@ TSummaryChart::Hit TSummaryChart::HitAt(QPoint point) const {
         // The stacked share under the pointer, from the bottom up.
         double below = 0;
         for (std::size_t s = 0; s < m_series.size(); ++s) {
-            const PeriodTotals& row = (*m_series[s].rows)[static_cast<std::size_t>(period)];
-            const double bytes =
-                std::max(0.0, static_cast<double>(bar == 0 ? row.inBytes : row.outBytes));
+            const double bytes = ShareBytes(s, static_cast<std::size_t>(period), bar);
             if (bytes > 0 && point.y() <= Y(below) && point.y() >= Y(below + bytes) - 1) {
                 hit.series = static_cast<int>(s);
                 break;
@@ -352,7 +360,7 @@ void TSummaryChart::PaintAxes(QPainter& painter) const {
     }
     painter.setPen(text);
     painter.drawLine(m_plot.bottomLeft(), m_plot.bottomRight());
-    const double slot = double(m_plot.width()) / double(m_periods.size());
+    const double slot = SlotWidth();
     for (std::size_t p = 0; p < m_periods.size(); p += static_cast<std::size_t>(m_labelStep)) {
         const int centre = static_cast<int>(m_plot.left() + slot * (double(p) + 0.5));
         const int textWidth = metrics.horizontalAdvance(m_periods[p].axisText);
@@ -373,9 +381,7 @@ void TSummaryChart::PaintBars(QPainter& painter) const {
             const int barWidth = std::max(1, right - left);
             double below = 0;
             for (int s = 0; s < count; ++s) {
-                const PeriodTotals& row = (*m_series[static_cast<std::size_t>(s)].rows)[p];
-                const double bytes =
-                    std::max(0.0, static_cast<double>(bar == 0 ? row.inBytes : row.outBytes));
+                const double bytes = ShareBytes(static_cast<std::size_t>(s), p, bar);
                 const int bottom = Y(below);
                 const int top = Y(below + bytes);
                 below += bytes;

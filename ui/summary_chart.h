@@ -79,7 +79,12 @@ private:
     };
 
     void Layout();
+    // The bytes of the `series`th log's share of a bar (0: in, 1: out) of `period`; 0 where it
+    // has no such period or a negative figure.
+    double ShareBytes(std::size_t series, std::size_t period, int bar) const;
     Hit HitAt(QPoint point) const;
+    // The width the plot gives each period.
+    double SlotWidth() const;
     double BarLeft(int period, int bar) const;
     double BarWidth() const;
     int Y(double bytes) const;

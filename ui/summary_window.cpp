@@ -389,8 +389,9 @@ void TSummaryWindow::changeEvent(QEvent* event) {
         QMetaObject::invokeMethod(
             this,
             [this] {
-                FromDate->setDisplayFormat(PickerDateFormat(CurrentRegionalSettings()));
-                ToDate->setDisplayFormat(PickerDateFormat(CurrentRegionalSettings()));
+                const QString format = PickerDateFormat(CurrentRegionalSettings());
+                FromDate->setDisplayFormat(format);
+                ToDate->setDisplayFormat(format);
             },
             Qt::QueuedConnection);
         if (m_shown)

@@ -90,6 +90,7 @@ private slots:
     void missingLogIsListedBesideTheOthersResults();
     void sortsKeepingTotalsLastAndCopiesRows();
     void chartNamesTheFigureUnderThePointer();
+    void chartStacksOnlyThePeriodsALogHas();
     void keepsItsSizeAndPlace();
 
 private:
@@ -509,6 +510,42 @@ void SummaryWindowTest::chartNamesTheFigureUnderThePointer() {
     QCOMPARE(text,
              QStringLiteral("Sun 3/1/26\nrouter-a.log\nIn: ") + BytesText(QLocale(), a[0].inBytes));
     QCOMPARE(chart->TextAt(QPoint(plot.left() + 1, plot.top() + 1)), QString());
+}
+
+void SummaryWindowTest::chartStacksOnlyThePeriodsALogHas() {
+    // Over an open range a log that covers fewer days has fewer rows. The second log's row
+    // vector is cut from the first's, so its memory past the end still holds their figures: a
+    // bar that read past its rows would stack them above the first log's share.
+    const std::int64_t day = 86400;
+    const std::int64_t start = Utc(2026, 3, 1);
+    std::vector<PeriodTotals> rows;
+    for (std::int64_t in : {3000, 2000, 1000}) {
+        const std::int64_t from = start + static_cast<std::int64_t>(rows.size()) * day;
+        rows.push_back({from, from + day, in, in / 2, day});
+    }
+    std::vector<PeriodTotals> fewer = rows;
+    fewer.resize(1);
+    SummaryOutcome outcome;
+    outcome.request.by = SummaryBy::Day;
+    outcome.logs.push_back({QStringLiteral("/logs/a.log"), rows, {}});
+    outcome.logs.push_back({QStringLiteral("/logs/b.log"), std::move(fewer), {}});
+    TSummaryChart chart;
+    chart.resize(600, 300);
+    chart.SetOutcome(std::make_shared<const SummaryOutcome>(std::move(outcome)));
+    (void)chart.grab(); // paints every bar
+
+    // Every point of the last period's slot: the first log's shares alone.
+    const QRect plot = chart.PlotArea();
+    QStringList logsNamed;
+    for (int x = plot.left() + plot.width() * 2 / 3; x <= plot.right(); ++x) {
+        for (int y = plot.top(); y <= plot.bottom(); ++y) {
+            const QString text = chart.TextAt(QPoint(x, y));
+            const QString log = text.section(u'\n', 1, 1);
+            if (!text.isEmpty() && !logsNamed.contains(log))
+                logsNamed << log;
+        }
+    }
+    QCOMPARE(logsNamed, QStringList{QStringLiteral("a.log")});
 }
 
 void SummaryWindowTest::keepsItsSizeAndPlace() {
