@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "report_text.h"
+
 namespace rodozez::fast {
 
 namespace {
@@ -28,14 +30,6 @@ std::optional<ClockShape> ShapeOf(const std::string& picture) {
         }
     }
     return std::nullopt;
-}
-
-// Widths count characters, so a UTF-8 continuation byte adds nothing.
-std::size_t CharacterCount(std::string_view text) noexcept {
-    std::size_t count = 0;
-    for (const char c : text)
-        count += (static_cast<unsigned char>(c) & 0xC0u) != 0x80u ? 1u : 0u;
-    return count;
 }
 
 // `text` at the front of `slot`, spaces after it; false when it does not fit, or holds a line

@@ -41,27 +41,6 @@ bool IsContinuation(char c) {
     return (static_cast<unsigned char>(c) & 0xC0U) == 0x80U;
 }
 
-// Widths count characters, not bytes, so a month name such as "März" aligns as 4.
-// Every entry line counts its date and time, so this looks at eight bytes at a time: text
-// without a byte from 128 up is as many characters as bytes, and otherwise a continuation byte
-// is one whose top bit is set and whose next bit is clear.
-std::size_t CharacterCount(std::string_view text) {
-    std::size_t continuations = 0;
-    std::size_t pos = 0;
-    for (; text.size() - pos >= 8; pos += 8) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, text.data() + pos, sizeof word);
-        // Bit 6 of each byte moved up to bit 7 of the same byte; the order of the bytes in
-        // the word does not matter to a count.
-        if ((word & 0x8080'8080'8080'8080u) != 0)
-            continuations += static_cast<std::size_t>(
-                std::popcount(word & ~(word << 1) & 0x8080'8080'8080'8080u));
-    }
-    for (; pos < text.size(); ++pos)
-        continuations += IsContinuation(text[pos]) ? 1u : 0u;
-    return text.size() - continuations;
-}
-
 // Reads the digits at `pos` and moves past all of them. Above kMaxCount the value stops
 // growing (it stays at most 10 * kMaxCount + 9), which the caller reads as too large.
 int ReadCount(std::string_view pattern, std::size_t& pos) {
@@ -546,6 +525,26 @@ bool AppendArgument(Writer& out, const ReportDirective& directive, std::string_v
 }
 
 } // namespace
+
+// Every entry line counts its date and time, so this looks at eight bytes at a time: text
+// without a byte from 128 up is as many characters as bytes, and otherwise a continuation byte
+// is one whose top bit is set and whose next bit is clear.
+std::size_t CharacterCount(std::string_view text) {
+    std::size_t continuations = 0;
+    std::size_t pos = 0;
+    for (; text.size() - pos >= 8; pos += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, text.data() + pos, sizeof word);
+        // Bit 6 of each byte moved up to bit 7 of the same byte; the order of the bytes in
+        // the word does not matter to a count.
+        if ((word & 0x8080'8080'8080'8080u) != 0)
+            continuations += static_cast<std::size_t>(
+                std::popcount(word & ~(word << 1) & 0x8080'8080'8080'8080u));
+    }
+    for (; pos < text.size(); ++pos)
+        continuations += IsContinuation(text[pos]) ? 1u : 0u;
+    return text.size() - continuations;
+}
 
 ExtendedFloat ExtendedFloat::FromInt64(std::int64_t value) noexcept {
     // 0 - value in unsigned arithmetic is the magnitude even for the most negative value.

@@ -84,6 +84,9 @@ std::string FormatReportText(std::string_view pattern, std::span<const ReportArg
 // As above, with the process-wide regional settings.
 std::string FormatReportText(std::string_view pattern, std::span<const ReportArg> args);
 
+// The characters of UTF-8 `text`, as widths count them: a month name such as "März" aligns as 4.
+std::size_t CharacterCount(std::string_view text);
+
 inline std::string FormatReportText(std::string_view pattern,
                                     std::initializer_list<ReportArg> args) {
     return FormatReportText(pattern, std::span<const ReportArg>(args.begin(), args.size()));
