@@ -16,6 +16,7 @@ namespace rodozez {
 namespace {
 
 constexpr std::int64_t kSecondsPerDay = 86'400;
+constexpr std::int64_t kSecondsPerHour = 3'600;
 constexpr std::int64_t kFirstSecond = std::numeric_limits<std::int64_t>::min();
 constexpr std::int64_t kLastSecond = std::numeric_limits<std::int64_t>::max();
 // The day number (days since 1899-12-30) of 1970-01-01.
@@ -70,6 +71,13 @@ bool IsUtc(const QTimeZone& zone) {
                        [&id](const char* name) { return id == name; });
 }
 
+// The first day of a month with billing day `billingDay`: that day, or the month's last day
+// when the month is shorter; `monthFirst` is any day of the month.
+QDate BillingDate(QDate monthFirst, int billingDay) {
+    return QDate(monthFirst.year(), monthFirst.month(),
+                 std::min(billingDay, monthFirst.daysInMonth()));
+}
+
 void AppendDigits(std::string& text, std::int64_t value, int width) {
     std::string digits = std::to_string(value); // value >= 0
     if (digits.size() < static_cast<std::size_t>(width))
@@ -112,9 +120,12 @@ std::int64_t ZoneSeconds(QDate date, QTime time, const QTimeZone& zone) {
     return clock - before; // skipped: read with the offset before the change, so later
 }
 
-ZoneCalendar::ZoneCalendar(QTimeZone zone, CalendarUnit unit)
-    : m_zone(std::move(zone)), m_unit(unit), m_first(DayStartSeconds(kFirstDate, m_zone)),
-      m_last(DayStartSeconds(kEndDate, m_zone)) {}
+ZoneCalendar::ZoneCalendar(QTimeZone zone, CalendarUnit unit, int billingDay)
+    : m_zone(std::move(zone)), m_unit(unit), m_billingDay(billingDay),
+      m_first(DayStartSeconds(kFirstDate, m_zone)), m_last(DayStartSeconds(kEndDate, m_zone)) {
+    if (billingDay < 1 || billingDay > 31)
+        throw std::invalid_argument("a billing day must be from 1 to 31");
+}
 
 std::int64_t ZoneCalendar::PeriodStart(std::int64_t second) const {
     if (second < m_first)
@@ -165,24 +176,64 @@ std::int64_t ZoneCalendar::NextPeriodStart(std::int64_t periodStart) const {
     return known->second;
 }
 
+QDate ZoneCalendar::FirstDate(QDate date) const {
+    switch (m_unit) {
+    case CalendarUnit::Week:
+        return date.addDays(1 - date.dayOfWeek()); // ISO: Monday is 1
+    case CalendarUnit::Month: {
+        const QDate first = BillingDate(QDate(date.year(), date.month(), 1), m_billingDay);
+        return date < first ? BillingDate(first.addMonths(-1), m_billingDay) : first;
+    }
+    case CalendarUnit::Year:
+        return QDate(date.year(), 1, 1);
+    case CalendarUnit::Hour:
+    case CalendarUnit::Day:
+        break;
+    }
+    return date;
+}
+
 QDate ZoneCalendar::Step(QDate date, int periods) const {
-    return m_unit == CalendarUnit::Month ? date.addMonths(periods) : date.addDays(periods);
+    switch (m_unit) {
+    case CalendarUnit::Week:
+        return date.addDays(7 * periods);
+    case CalendarUnit::Month:
+        // From the month's first day: the billing date of a short month is earlier than B.
+        return BillingDate(QDate(date.year(), date.month(), 1).addMonths(periods), m_billingDay);
+    case CalendarUnit::Year:
+        return date.addYears(periods);
+    case CalendarUnit::Hour:
+    case CalendarUnit::Day:
+        break;
+    }
+    return date.addDays(periods);
+}
+
+std::int64_t ZoneCalendar::DateStart(QDate date) const {
+    // Weeks and billing months may begin before year 1 or end after year 9999.
+    if (date < kFirstDate)
+        return m_first;
+    if (date >= kEndDate)
+        return m_last;
+    return DayStartSeconds(date, m_zone);
 }
 
 std::pair<std::int64_t, std::int64_t> ZoneCalendar::ComputePeriod(std::int64_t second) const {
-    QDate date = QDateTime::fromSecsSinceEpoch(second, m_zone).date();
-    if (m_unit == CalendarUnit::Month)
-        date = QDate(date.year(), date.month(), 1);
-    std::int64_t start = DayStartSeconds(date, m_zone);
+    if (m_unit == CalendarUnit::Hour) {
+        const std::int64_t start = HourStart(second);
+        return {start, NextHourStart(start)};
+    }
+    QDate date = FirstDate(QDateTime::fromSecsSinceEpoch(second, m_zone).date());
+    std::int64_t start = DateStart(date);
     // Clocks put back across midnight (St. John's, 2009-11-01: 00:01 back to 23:01) show the
     // same midnight twice, so the date a second shows can disagree with the day the second
     // lies in: the periods' edges, one start of each day, decide.
     while (start > second) {
         date = Step(date, -1);
-        start = DayStartSeconds(date, m_zone);
+        start = DateStart(date);
     }
     for (;;) {
-        const std::int64_t next = DayStartSeconds(Step(date, 1), m_zone);
+        const std::int64_t next = DateStart(Step(date, 1));
         if (next > second)
             return {start, next};
         date = Step(date, 1);
@@ -191,8 +242,54 @@ std::pair<std::int64_t, std::int64_t> ZoneCalendar::ComputePeriod(std::int64_t s
 }
 
 std::int64_t ZoneCalendar::ComputeNextPeriodStart(std::int64_t periodStart) const {
-    const QDate date = QDateTime::fromSecsSinceEpoch(periodStart, m_zone).date();
-    return DayStartSeconds(Step(date, 1), m_zone);
+    if (m_unit == CalendarUnit::Hour)
+        return NextHourStart(periodStart);
+    return ComputePeriod(periodStart).second;
+}
+
+// Offsets change at most once within an hour in any zone's history, so an offset equal at both
+// ends of a stretch of an hour or less held throughout, and a change inside is found by halving.
+std::int64_t ZoneCalendar::HourStart(std::int64_t second) const {
+    const int offset = OffsetAt(m_zone, second);
+    const std::int64_t whole = second - FloorModulo(second + offset, kSecondsPerHour);
+    if (whole <= m_first)
+        return m_first;
+    if (OffsetAt(m_zone, whole) == offset)
+        return whole;
+    std::int64_t before = whole;  // another offset
+    std::int64_t change = second; // `offset` from here to `second`
+    while (change - before > 1) {
+        const std::int64_t middle = before + (change - before) / 2;
+        (OffsetAt(m_zone, middle) == offset ? change : before) = middle;
+    }
+    const std::int64_t left = change - 1 + OffsetAt(m_zone, change - 1); // the clock before it
+    if (FloorDivide(left, kSecondsPerHour) != FloorDivide(change + offset, kSecondsPerHour))
+        return change;            // landed in another hour: it starts here
+    return HourStart(change - 1); // still the hour it left
+}
+
+std::int64_t ZoneCalendar::NextHourStart(std::int64_t hourStart) const {
+    std::int64_t at = hourStart;
+    for (;;) {
+        const int offset = OffsetAt(m_zone, at);
+        const std::int64_t whole = at + kSecondsPerHour - FloorModulo(at + offset, kSecondsPerHour);
+        if (whole >= m_last)
+            return m_last;
+        if (OffsetAt(m_zone, whole) == offset)
+            return whole;
+        std::int64_t before = at;    // `offset` from `at` to here
+        std::int64_t change = whole; // another offset
+        while (change - before > 1) {
+            const std::int64_t middle = before + (change - before) / 2;
+            (OffsetAt(m_zone, middle) == offset ? before : change) = middle;
+        }
+        const std::int64_t clock = change + OffsetAt(m_zone, change);
+        if (FloorModulo(clock, kSecondsPerHour) == 0 ||
+            FloorDivide(change - 1 + offset, kSecondsPerHour) !=
+                FloorDivide(clock, kSecondsPerHour))
+            return change;
+        at = change; // the change stays within the hour: look on from it
+    }
 }
 
 ZoneInstantText::ZoneInstantText(QTimeZone zone)

@@ -38,16 +38,24 @@ std::int64_t DayStartSeconds(QDate date, const QTimeZone& zone);
 // is moved on by the length of the skip, 02:30 becoming 03:30.
 std::int64_t ZoneSeconds(QDate date, QTime time, const QTimeZone& zone);
 
-enum class CalendarUnit { Day, Month };
+enum class CalendarUnit { Hour, Day, Week, Month, Year };
 
-// The calendar days or months of a zone as the summary's periods: a day lasts 23 or 25 hours
-// when the clocks change in it. Periods cover years 0001 to 9999 of the zone; the seconds
-// before and after them form one period each. Answers are kept, so the zone is consulted about
+// The hours, days, weeks, months or years of a zone as the summary's periods, on the zone's
+// clock: a day lasts 23 or 25 hours when the clocks change in it. An hour starts at every instant
+// the clock shows a whole hour, so the hour shown twice when the clocks go back is two periods,
+// and also where a clock change lands in another hour than the one it left (an hour whose whole
+// hour is skipped starts at its first instant, as a day whose midnight is skipped does), so
+// hours never straddle a day's start. A day starts at the first instant of its date, a week at
+// the first instant of a Monday, a year at that of 1 January, and a month at that of day
+// min(billing day, days in the month): with billing day 31, on 31 January, 28 or 29 February,
+// 31 March, 30 April. Periods cover years 0001 to 9999 of the zone; the seconds before and after
+// them form one period each. Answers are kept, so the zone is consulted about
 // each period once however many logs are summed with this calendar; for that reason one
 // calendar must not be used by two threads at once.
 class ZoneCalendar final : public PeriodCalendar {
 public:
-    ZoneCalendar(QTimeZone zone, CalendarUnit unit);
+    // Throws std::invalid_argument when `billingDay` is outside 1 to 31; other units ignore it.
+    ZoneCalendar(QTimeZone zone, CalendarUnit unit, int billingDay = 1);
     ZoneCalendar(const ZoneCalendar&) = delete; // what it keeps points into itself
     ZoneCalendar& operator=(const ZoneCalendar&) = delete;
 
@@ -55,15 +63,22 @@ public:
     std::int64_t NextPeriodStart(std::int64_t periodStart) const override;
 
 private:
-    // The start of the day or month holding `second`, and of the one after, for the years
-    // covered.
+    // The start of the period holding `second`, and of the one after, for the years covered.
     std::pair<std::int64_t, std::int64_t> ComputePeriod(std::int64_t second) const;
     std::int64_t ComputeNextPeriodStart(std::int64_t periodStart) const;
-    // `date` moved on by `periods` days or months.
+    // The same for hours, which follow the clock's changes rather than its dates.
+    std::int64_t HourStart(std::int64_t second) const;
+    std::int64_t NextHourStart(std::int64_t hourStart) const;
+    // The first date of the day-based period holding `date`, and a period's first date moved on
+    // by `periods` periods.
+    QDate FirstDate(QDate date) const;
     QDate Step(QDate date, int periods) const;
+    // The instant `date` begins, held to the years covered.
+    std::int64_t DateStart(QDate date) const;
 
     QTimeZone m_zone;
     CalendarUnit m_unit;
+    int m_billingDay;
     std::int64_t m_first; // 0001-01-01 begins
     std::int64_t m_last;  // 10000-01-01 begins: the start of the last period
     using Known = std::map<std::int64_t, std::int64_t>; // period start -> next period's start

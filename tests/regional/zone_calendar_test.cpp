@@ -136,6 +136,177 @@ TEST(ZoneCalendar, SecondsBeyondTheYearsCoveredFormOnePeriodEachSide) {
     EXPECT_EQ(days.NextPeriodStart(end), kMax);
 }
 
+// Periods of every kind, asked about a second inside: where they start and where the next one
+// does, on the zone's clock.
+TEST(ZoneCalendar, CutsHoursWeeksBillingMonthsAndYearsOnTheZonesClock) {
+    struct Case {
+        const char* name;
+        const char* zone;
+        CalendarUnit unit;
+        int billingDay;
+        std::int64_t inside;
+        std::int64_t start;
+        std::int64_t next;
+    };
+    using enum CalendarUnit;
+    const Case cases[] = {
+        // Berlin goes back from 03:00 to 02:00 at 01:00 UTC: the hour 02 is two periods.
+        {"first 02 hour", "Europe/Berlin", Hour, 1, Utc(2026, 10, 25, 0, 30), Utc(2026, 10, 25, 0),
+         Utc(2026, 10, 25, 1)},
+        {"second 02 hour", "Europe/Berlin", Hour, 1, Utc(2026, 10, 25, 1, 30), Utc(2026, 10, 25, 1),
+         Utc(2026, 10, 25, 2)},
+        // ... and forward from 02:00 to 03:00: no hour 02.
+        {"before skip", "Europe/Berlin", Hour, 1, Utc(2026, 3, 29, 0, 59, 59), Utc(2026, 3, 29, 0),
+         Utc(2026, 3, 29, 1)},
+        {"after skip", "Europe/Berlin", Hour, 1, Utc(2026, 3, 29, 1), Utc(2026, 3, 29, 1),
+         Utc(2026, 3, 29, 2)},
+        {"half-hour zone", "Asia/Kolkata", Hour, 1, Utc(2026, 5, 1, 12), Utc(2026, 5, 1, 11, 30),
+         Utc(2026, 5, 1, 12, 30)},
+        // Lord Howe goes forward from 02:00 to 02:30 (+10:30 to +11): the hour 02 starts at 02:30.
+        {"hour before half skip", "Australia/Lord_Howe", Hour, 1, Utc(2026, 10, 3, 15),
+         Utc(2026, 10, 3, 14, 30), Utc(2026, 10, 3, 15, 30)},
+        {"half hour", "Australia/Lord_Howe", Hour, 1, Utc(2026, 10, 3, 15, 45),
+         Utc(2026, 10, 3, 15, 30), Utc(2026, 10, 3, 16)},
+        // ... and back from 02:00 to 01:30: the hour 01 lasts 90 minutes.
+        {"hour and a half", "Australia/Lord_Howe", Hour, 1, Utc(2026, 4, 4, 15, 10),
+         Utc(2026, 4, 4, 14), Utc(2026, 4, 4, 15, 30)},
+        {"midnight skipped", "America/Santiago", Hour, 1, Utc(2026, 9, 6, 3, 59, 59),
+         Utc(2026, 9, 6, 3), Utc(2026, 9, 6, 4)},
+        // 2026-01-01 is a Thursday: its week began on Monday 2025-12-29.
+        {"week across new year", "UTC", Week, 1, Utc(2026, 1, 1, 12), Utc(2025, 12, 29),
+         Utc(2026, 1, 5)},
+        {"week 53", "UTC", Week, 1, Utc(2021, 1, 3, 23, 59, 59), Utc(2020, 12, 28),
+         Utc(2021, 1, 4)},
+        {"monday", "UTC", Week, 1, Utc(2021, 1, 4), Utc(2021, 1, 4), Utc(2021, 1, 11)},
+        {"week of 167 hours", "Europe/Berlin", Week, 1, Utc(2026, 3, 29, 12), Utc(2026, 3, 22, 23),
+         Utc(2026, 3, 29, 22)},
+        {"year", "Europe/Berlin", Year, 1, Utc(2026, 7, 1), Utc(2025, 12, 31, 23),
+         Utc(2026, 12, 31, 23)},
+        {"leap year's last second", "UTC", Year, 1, Utc(2024, 12, 31, 23, 59, 59), Utc(2024, 1, 1),
+         Utc(2025, 1, 1)},
+        // A billing day of 31 falls on each month's last day when the month is shorter.
+        {"31 into leap February", "UTC", Month, 31, Utc(2024, 2, 15), Utc(2024, 1, 31),
+         Utc(2024, 2, 29)},
+        {"31 leap February", "UTC", Month, 31, Utc(2024, 3, 30), Utc(2024, 2, 29),
+         Utc(2024, 3, 31)},
+        {"31 common February", "UTC", Month, 31, Utc(2023, 2, 28), Utc(2023, 2, 28),
+         Utc(2023, 3, 31)},
+        {"31 before February's", "UTC", Month, 31, Utc(2023, 2, 27, 23, 59, 59), Utc(2023, 1, 31),
+         Utc(2023, 2, 28)},
+        {"31 April", "UTC", Month, 31, Utc(2026, 5, 1), Utc(2026, 4, 30), Utc(2026, 5, 31)},
+        {"31 across new year", "UTC", Month, 31, Utc(2027, 1, 1), Utc(2026, 12, 31),
+         Utc(2027, 1, 31)},
+        {"30 February", "UTC", Month, 30, Utc(2026, 3, 1), Utc(2026, 2, 28), Utc(2026, 3, 30)},
+        {"29 leap February", "UTC", Month, 29, Utc(2024, 3, 1), Utc(2024, 2, 29), Utc(2024, 3, 29)},
+        {"29 common February", "UTC", Month, 29, Utc(2023, 3, 1), Utc(2023, 2, 28),
+         Utc(2023, 3, 29)},
+        {"15 in Berlin", "Europe/Berlin", Month, 15, Utc(2026, 3, 20), Utc(2026, 3, 14, 23),
+         Utc(2026, 4, 14, 22)},
+        {"day before billing day", "Europe/Berlin", Month, 15, Utc(2026, 3, 14, 22, 59, 59),
+         Utc(2026, 2, 14, 23), Utc(2026, 3, 14, 23)},
+        {"billing day 1", "UTC", Month, 1, Utc(2026, 2, 28), Utc(2026, 2, 1), Utc(2026, 3, 1)},
+        // Santiago's 2026-09-06 begins at 01:00: so does a month billed from the 6th.
+        {"billing day skipped midnight", "America/Santiago", Month, 6, Utc(2026, 9, 20),
+         Utc(2026, 9, 6, 4), Utc(2026, 10, 6, 3)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ZoneCalendar calendar(FindZone(c.zone), c.unit, c.billingDay);
+        EXPECT_EQ(calendar.PeriodStart(c.inside), c.start);
+        EXPECT_EQ(calendar.NextPeriodStart(c.start), c.next);
+        const ZoneCalendar fresh(FindZone(c.zone), c.unit, c.billingDay);
+        EXPECT_EQ(fresh.NextPeriodStart(c.start), c.next); // asked first about the start
+        EXPECT_EQ(fresh.PeriodStart(c.next - 1), c.start);
+        EXPECT_EQ(fresh.PeriodStart(c.next), c.next);
+    }
+}
+
+TEST(ZoneCalendar, RefusesABillingDayOutsideTheMonth) {
+    for (const int day : {0, 32, -1}) {
+        EXPECT_THROW(ZoneCalendar(QTimeZone::utc(), CalendarUnit::Month, day),
+                     std::invalid_argument);
+    }
+}
+
+// Around each clock change, every 10 minutes (each asked of a fresh calendar, so nothing kept
+// for a neighbour helps) lies in the period it is given, and the periods walked from the first
+// join up without gaps.
+TEST(ZoneCalendar, EverySecondLiesInItsPeriodOfEveryKindAcrossClockChanges) {
+    struct Window {
+        const char* zone;
+        std::int64_t from;
+        std::int64_t to;
+    };
+    const Window windows[] = {
+        {"Europe/Berlin", Utc(2026, 10, 24, 20), Utc(2026, 10, 25, 4)},
+        {"Europe/Berlin", Utc(2026, 3, 28, 20), Utc(2026, 3, 29, 4)},
+        {"America/Santiago", Utc(2026, 9, 5, 22), Utc(2026, 9, 6, 8)},
+        {"America/Santiago", Utc(2026, 4, 4, 22), Utc(2026, 4, 5, 8)},
+        {"America/St_Johns", Utc(2009, 11, 1, 0), Utc(2009, 11, 1, 6)},
+        {"America/Goose_Bay", Utc(2010, 11, 6, 22), Utc(2010, 11, 7, 8)},
+        {"Australia/Lord_Howe", Utc(2026, 10, 3, 12), Utc(2026, 10, 3, 18)},
+        {"Australia/Lord_Howe", Utc(2026, 4, 4, 12), Utc(2026, 4, 4, 18)},
+        {"Asia/Kathmandu", Utc(1985, 12, 31, 16), Utc(1986, 1, 1, 0)},
+    };
+    struct Kind {
+        CalendarUnit unit;
+        int billingDay;
+    };
+    const Kind kinds[] = {{CalendarUnit::Hour, 1},
+                          {CalendarUnit::Day, 1},
+                          {CalendarUnit::Week, 1},
+                          {CalendarUnit::Month, 31},
+                          {CalendarUnit::Year, 1}};
+    for (const Window& w : windows) {
+        for (const Kind& kind : kinds) {
+            SCOPED_TRACE(std::string(w.zone) + " unit " +
+                         std::to_string(static_cast<int>(kind.unit)));
+            const QTimeZone zone = FindZone(w.zone);
+            for (std::int64_t second = w.from; second < w.to; second += 600) {
+                const ZoneCalendar calendar(zone, kind.unit, kind.billingDay);
+                const std::int64_t start = calendar.PeriodStart(second);
+                ASSERT_LE(start, second);
+                ASSERT_LT(second, calendar.NextPeriodStart(start)) << second;
+            }
+            const ZoneCalendar walk(zone, kind.unit, kind.billingDay);
+            for (std::int64_t start = walk.PeriodStart(w.from); start < w.to;) {
+                const std::int64_t next = walk.NextPeriodStart(start);
+                const ZoneCalendar fresh(zone, kind.unit, kind.billingDay);
+                ASSERT_EQ(fresh.PeriodStart(next - 1), start) << start;
+                ASSERT_EQ(fresh.PeriodStart(start), start) << start;
+                if (kind.unit == CalendarUnit::Hour) {
+                    ASSERT_GE(next - start, 1) << start;
+                    ASSERT_LE(next - start, 2 * 3600) << start;
+                    // Hours never straddle the start of a day.
+                    const ZoneCalendar days(zone, CalendarUnit::Day);
+                    ASSERT_GE(days.PeriodStart(start), days.PeriodStart(next - 1)) << start;
+                }
+                start = next;
+            }
+        }
+    }
+}
+
+TEST(ZoneCalendar, WeeksAndBillingMonthsAreCutAtTheYearsCovered) {
+    const QTimeZone utc = QTimeZone::utc();
+    const std::int64_t first = DayStartSeconds(QDate(1, 1, 1), utc);
+    const std::int64_t end = DayStartSeconds(QDate(10000, 1, 1), utc);
+    const ZoneCalendar months(utc, CalendarUnit::Month, 15);
+    EXPECT_EQ(months.PeriodStart(first), first);
+    EXPECT_EQ(months.NextPeriodStart(first), DayStartSeconds(QDate(1, 1, 15), utc));
+    EXPECT_EQ(months.PeriodStart(end - 1), DayStartSeconds(QDate(9999, 12, 15), utc));
+    EXPECT_EQ(months.NextPeriodStart(DayStartSeconds(QDate(9999, 12, 15), utc)), end);
+    EXPECT_EQ(months.PeriodStart(first - 1), kMin);
+    const ZoneCalendar weeks(utc, CalendarUnit::Week); // 9999-12-31 is a Friday
+    EXPECT_EQ(weeks.PeriodStart(end - 1), DayStartSeconds(QDate(9999, 12, 27), utc));
+    EXPECT_EQ(weeks.NextPeriodStart(DayStartSeconds(QDate(9999, 12, 27), utc)), end);
+    EXPECT_EQ(weeks.PeriodStart(end), end);
+    const ZoneCalendar hours(utc, CalendarUnit::Hour);
+    EXPECT_EQ(hours.PeriodStart(end - 1), end - 3600);
+    EXPECT_EQ(hours.NextPeriodStart(end - 3600), end);
+    EXPECT_EQ(hours.NextPeriodStart(kMin), first);
+}
+
 TEST(ZoneSeconds, ReadsTheZonesClockAcrossItsChanges) {
     const QTimeZone berlin = FindZone("Europe/Berlin");
     struct Case {
