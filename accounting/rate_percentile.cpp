@@ -1,0 +1,271 @@
+#include "rate_percentile.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace rodozez {
+
+namespace {
+
+__extension__ typedef __int128 Wide; // exact sums, on every compiler we build with
+__extension__ typedef unsigned __int128 UWide;
+
+constexpr std::int64_t kLastSecond = std::numeric_limits<std::int64_t>::max();
+constexpr std::uint64_t kMostDecimals = 16;
+
+// `value` divided by `by` (positive), rounded down: / alone rounds a negative quotient up.
+Wide FloorDivide(Wide value, Wide by) noexcept {
+    const Wide quotient = value / by;
+    return value % by < 0 ? quotient - 1 : quotient;
+}
+
+std::int64_t FloorModulo(std::int64_t value, std::int64_t by) noexcept {
+    const std::int64_t remainder = value % by;
+    return remainder < 0 ? remainder + by : remainder;
+}
+
+// The rate 8 * bytes / seconds in bits per second, rounded half up.
+Wide BitRate(Wide bytes, std::uint64_t seconds) noexcept {
+    const Wide cov = static_cast<Wide>(seconds);
+    return FloorDivide(16 * bytes + cov, 2 * cov);
+}
+
+std::int64_t Reported(Wide value, const char* quantity) {
+    if (value > std::numeric_limits<std::int64_t>::max() ||
+        value < std::numeric_limits<std::int64_t>::min())
+        throw RateOverflowError(std::string(quantity) + " bits per second do not fit in 64 bits");
+    return static_cast<std::int64_t>(value);
+}
+
+[[noreturn]] void ThrowBadCalendar() {
+    throw std::logic_error("The period calendar's periods do not follow one another");
+}
+
+} // namespace
+
+Percentile Percentile::FromText(std::string_view text) {
+    const std::size_t point = text.find('.');
+    std::string_view whole = text.substr(0, point);
+    std::string_view decimals =
+        point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+    const auto digits = [](std::string_view part) {
+        return std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (whole.empty() || !digits(whole) || !digits(decimals) ||
+        (point != std::string_view::npos && decimals.empty()))
+        throw std::invalid_argument("not a decimal number");
+    while (!decimals.empty() && decimals.back() == '0')
+        decimals.remove_suffix(1);
+    if (decimals.size() > kMostDecimals)
+        throw std::invalid_argument("more than 16 decimals");
+    while (whole.size() > 1 && whole.front() == '0')
+        whole.remove_prefix(1);
+    if (whole.size() > 3)
+        throw std::invalid_argument("must be more than 0 and at most 100");
+    std::uint64_t denominator = 1;
+    std::uint64_t numerator = 0;
+    for (const char c : whole)
+        numerator = numerator * 10 + static_cast<std::uint64_t>(c - '0');
+    for (const char c : decimals) {
+        numerator = numerator * 10 + static_cast<std::uint64_t>(c - '0');
+        denominator *= 10;
+    }
+    if (numerator == 0 || numerator > 100 * denominator)
+        throw std::invalid_argument("must be more than 0 and at most 100");
+    return Percentile(numerator, denominator);
+}
+
+std::uint64_t Percentile::Rank(std::uint64_t n) const {
+    const UWide scaled = static_cast<UWide>(m_numerator) * n;
+    const UWide by = static_cast<UWide>(m_denominator) * 100;
+    return static_cast<std::uint64_t>((scaled + by - 1) / by); // at most n, as P <= 100
+}
+
+std::string Percentile::Text() const {
+    std::string text = std::to_string(m_numerator / m_denominator);
+    std::uint64_t rest = m_numerator % m_denominator;
+    if (rest == 0)
+        return text;
+    text += '.';
+    for (std::uint64_t unit = m_denominator / 10; rest != 0; unit /= 10) {
+        text += static_cast<char>('0' + rest / unit);
+        rest %= unit;
+    }
+    return text;
+}
+
+RatePercentiles::RatePercentiles(const PeriodCalendar& calendar, std::int64_t step,
+                                 Percentile percentile, std::int64_t low, std::int64_t high)
+    : m_calendar(calendar), m_step(step), m_percentile(percentile), m_low(low), m_high(high) {
+    if (step <= 0 || 86'400 % step != 0)
+        throw std::invalid_argument("a step must be a positive divisor of 86400 seconds");
+}
+
+void RatePercentiles::BeginLog() {
+    if (m_logOpen)
+        throw std::logic_error("A log's percentiles began before the last one ended");
+    m_logOpen = true;
+}
+
+void RatePercentiles::Add(const Stretch& stretch) {
+    if (!m_logOpen)
+        throw std::logic_error("A stretch was added outside a log");
+    const std::int64_t from = std::max(stretch.from, m_low);
+    const std::int64_t to = std::min(stretch.to, m_high);
+    if (from >= to)
+        return;
+    // The whole stretch decides whether the entry's own rate can stand for each of its samples.
+    const std::uint64_t length =
+        static_cast<std::uint64_t>(stretch.to) - static_cast<std::uint64_t>(stretch.from);
+    const bool coarse = length > static_cast<std::uint64_t>(m_step);
+    const auto upper = [coarse](std::int64_t rate, const std::optional<std::int64_t>& maximum) {
+        if (!coarse)
+            return std::optional<Wide>(Wide{8} * rate);
+        if (!maximum)
+            return std::optional<Wide>();
+        return std::optional<Wide>(Wide{8} * std::max(rate, *maximum));
+    };
+    const std::optional<Wide> inUpper = upper(stretch.inRate, stretch.inMax);
+    const std::optional<Wide> outUpper = upper(stretch.outRate, stretch.outMax);
+
+    // Newest second first, so that new pieces go at the back of the newest-first list.
+    for (std::int64_t last = to - 1;;) {
+        Piece& piece = PieceHolding(last);
+        const std::int64_t first = std::max(piece.start, from);
+        const std::int64_t seconds = last - first + 1; // at most one step
+        const bool firstEntry = piece.logCovered == 0;
+        piece.logInBytes += Wide{stretch.inRate} * seconds;
+        piece.logOutBytes += Wide{stretch.outRate} * seconds;
+        piece.logCovered += static_cast<std::uint64_t>(seconds);
+        if (inUpper)
+            piece.logInUpper = firstEntry ? *inUpper : std::max(piece.logInUpper, *inUpper);
+        else
+            piece.logInUnknown = true;
+        if (outUpper)
+            piece.logOutUpper = firstEntry ? *outUpper : std::max(piece.logOutUpper, *outUpper);
+        else
+            piece.logOutUnknown = true;
+        piece.longest = std::max(piece.longest, length);
+        if (first == from)
+            break;
+        last = first - 1;
+    }
+}
+
+void RatePercentiles::EndLog() {
+    if (!m_logOpen)
+        throw std::logic_error("A log's percentiles ended before they began");
+    m_logOpen = false;
+    for (Piece& piece : m_pieces) {
+        if (piece.logCovered == 0)
+            continue;
+        piece.sampled = true;
+        piece.in += BitRate(piece.logInBytes, piece.logCovered);
+        piece.out += BitRate(piece.logOutBytes, piece.logCovered);
+        piece.inUnknown = piece.inUnknown || piece.logInUnknown;
+        piece.outUnknown = piece.outUnknown || piece.logOutUnknown;
+        piece.inUpper += piece.logInUpper;
+        piece.outUpper += piece.logOutUpper;
+        piece.logInBytes = piece.logOutBytes = piece.logInUpper = piece.logOutUpper = 0;
+        piece.logCovered = 0;
+        piece.logInUnknown = piece.logOutUnknown = false;
+    }
+}
+
+RatePercentiles::Piece& RatePercentiles::PieceHolding(std::int64_t second) {
+    const auto holds = [second](const Piece& piece) {
+        return piece.start <= second && second < piece.end;
+    };
+    const std::size_t count = m_pieces.size();
+    if (m_current < count && holds(m_pieces[m_current]))
+        return m_pieces[m_current];
+    if (m_current + 1 < count && holds(m_pieces[m_current + 1]))
+        return m_pieces[++m_current];
+
+    auto at = std::partition_point(m_pieces.begin(), m_pieces.end(),
+                                   [second](const Piece& piece) { return piece.start > second; });
+    if (at == m_pieces.end() || !holds(*at)) {
+        const std::int64_t slotStart = second - FloorModulo(second, m_step);
+        const std::int64_t slotEnd =
+            slotStart > kLastSecond - m_step ? kLastSecond : slotStart + m_step;
+        const std::int64_t periodStart = m_calendar.PeriodStart(second);
+        const std::int64_t periodEnd = m_calendar.NextPeriodStart(periodStart);
+        if (periodStart > second || second >= periodEnd)
+            ThrowBadCalendar();
+        Piece piece;
+        piece.start = std::max(slotStart, periodStart);
+        piece.end = std::min(slotEnd, periodEnd);
+        const bool overlapsOlder = at != m_pieces.end() && at->end > piece.start;
+        const bool overlapsNewer = at != m_pieces.begin() && std::prev(at)->start < piece.end;
+        if (overlapsOlder || overlapsNewer)
+            ThrowBadCalendar();
+        at = m_pieces.insert(at, piece);
+    }
+    m_current = static_cast<std::size_t>(at - m_pieces.begin());
+    return *at;
+}
+
+std::vector<PercentileRow> RatePercentiles::Rows(std::int64_t start, std::int64_t end) const {
+    if (m_logOpen)
+        throw std::logic_error("A log's percentiles were asked for before it ended");
+    std::vector<PercentileRow> rows;
+    std::vector<Wide> in, out, total, inUpper, outUpper, totalUpper;
+    const auto pick = [this](std::vector<Wide>& samples, const char* quantity) {
+        const std::uint64_t rank = m_percentile.Rank(samples.size());
+        const auto at = samples.begin() + static_cast<std::ptrdiff_t>(rank - 1);
+        std::nth_element(samples.begin(), at, samples.end());
+        return Reported(*at, quantity);
+    };
+    auto piece = m_pieces.rbegin(); // oldest first, as the rows
+    std::int64_t periodStart = m_calendar.PeriodStart(start);
+    if (periodStart > start)
+        ThrowBadCalendar();
+    if (piece != m_pieces.rend() && piece->start < periodStart)
+        throw std::logic_error("A second was added before the rows' range");
+    for (;;) {
+        const std::int64_t periodEnd = m_calendar.NextPeriodStart(periodStart);
+        if (periodEnd <= periodStart)
+            ThrowBadCalendar();
+        PercentileRow row;
+        row.start = std::max(periodStart, start);
+        row.end = std::min(periodEnd, end);
+        for (std::vector<Wide>* samples : {&in, &out, &total, &inUpper, &outUpper, &totalUpper})
+            samples->clear();
+        bool inUnknown = false;
+        bool outUnknown = false;
+        for (; piece != m_pieces.rend() && piece->start < periodEnd; ++piece) {
+            row.longestStretchSeconds = std::max(row.longestStretchSeconds, piece->longest);
+            if (!piece->sampled)
+                continue;
+            in.push_back(piece->in);
+            out.push_back(piece->out);
+            total.push_back(piece->in + piece->out);
+            inUnknown = inUnknown || piece->inUnknown;
+            outUnknown = outUnknown || piece->outUnknown;
+            inUpper.push_back(piece->inUpper);
+            outUpper.push_back(piece->outUpper);
+            totalUpper.push_back(piece->inUpper + piece->outUpper);
+        }
+        row.samples = in.size();
+        if (!in.empty()) {
+            row.inPercentile = pick(in, "Incoming");
+            row.outPercentile = pick(out, "Outgoing");
+            row.totalPercentile = pick(total, "Total");
+            if (!inUnknown)
+                row.inUpper = pick(inUpper, "Incoming");
+            if (!outUnknown)
+                row.outUpper = pick(outUpper, "Outgoing");
+            if (!inUnknown && !outUnknown)
+                row.totalUpper = pick(totalUpper, "Total");
+        }
+        rows.push_back(row);
+        if (periodEnd >= end)
+            break;
+        periodStart = periodEnd;
+    }
+    if (piece != m_pieces.rend())
+        throw std::logic_error("A second was added after the rows' range");
+    return rows;
+}
+
+} // namespace rodozez
