@@ -49,9 +49,9 @@ enum class CalendarUnit { Hour, Day, Week, Month, Year };
 // the first instant of a Monday, a year at that of 1 January, and a month at that of day
 // min(billing day, days in the month): with billing day 31, on 31 January, 28 or 29 February,
 // 31 March, 30 April. Periods cover years 0001 to 9999 of the zone; the seconds before and after
-// them form one period each. Answers are kept, so the zone is consulted about
-// each period once however many logs are summed with this calendar; for that reason one
-// calendar must not be used by two threads at once.
+// them form one period each. Answers are kept, so the zone is consulted about each period once
+// however many logs are summed with this calendar; for that reason one calendar must not be used
+// by two threads at once.
 class ZoneCalendar final : public PeriodCalendar {
 public:
     // Throws std::invalid_argument when `billingDay` is outside 1 to 31; other units ignore it.
