@@ -12,6 +12,7 @@ __extension__ typedef unsigned __int128 UWide;
 
 constexpr std::int64_t kLastSecond = std::numeric_limits<std::int64_t>::max();
 constexpr std::uint64_t kMostDecimals = 16;
+constexpr std::uint64_t kMostPiecesReserved = 1u << 16;
 
 // `value` divided by `by` (positive), rounded down: / alone rounds a negative quotient up.
 Wide FloorDivide(Wide value, Wide by) noexcept {
@@ -99,6 +100,11 @@ RatePercentiles::RatePercentiles(const PeriodCalendar& calendar, std::int64_t st
     : m_calendar(calendar), m_step(step), m_percentile(percentile), m_low(low), m_high(high) {
     if (step <= 0 || 86'400 % step != 0)
         throw std::invalid_argument("a step must be a positive divisor of 86400 seconds");
+    // A closed range tells how many pieces to expect: room for them at once spares the copies of
+    // a growing list (its records are large), up to a bound for ranges of many years.
+    const std::uint64_t span = static_cast<std::uint64_t>(high) - static_cast<std::uint64_t>(low);
+    m_pieces.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(
+        high > low ? span / static_cast<std::uint64_t>(step) + 2 : 0, kMostPiecesReserved)));
 }
 
 void RatePercentiles::BeginLog() {
@@ -182,19 +188,25 @@ RatePercentiles::Piece& RatePercentiles::PieceHolding(std::int64_t second) {
     if (m_current + 1 < count && holds(m_pieces[m_current + 1]))
         return m_pieces[++m_current];
 
-    auto at = std::partition_point(m_pieces.begin(), m_pieces.end(),
-                                   [second](const Piece& piece) { return piece.start > second; });
+    // Older than every piece: the usual case for a log read newest first, needing no search.
+    const bool oldest = count != 0 && second < m_pieces.back().start;
+    auto at = oldest ? m_pieces.end()
+                     : std::partition_point(m_pieces.begin(), m_pieces.end(),
+                                            [second](const Piece& p) { return p.start > second; });
     if (at == m_pieces.end() || !holds(*at)) {
+        // The period asked about last usually holds the new piece too.
+        if (second < m_period.first || second >= m_period.second) {
+            const std::int64_t periodStart = m_calendar.PeriodStart(second);
+            m_period = {periodStart, m_calendar.NextPeriodStart(periodStart)};
+            if (periodStart > second || second >= m_period.second)
+                ThrowBadCalendar();
+        }
         const std::int64_t slotStart = second - FloorModulo(second, m_step);
         const std::int64_t slotEnd =
             slotStart > kLastSecond - m_step ? kLastSecond : slotStart + m_step;
-        const std::int64_t periodStart = m_calendar.PeriodStart(second);
-        const std::int64_t periodEnd = m_calendar.NextPeriodStart(periodStart);
-        if (periodStart > second || second >= periodEnd)
-            ThrowBadCalendar();
         Piece piece;
-        piece.start = std::max(slotStart, periodStart);
-        piece.end = std::min(slotEnd, periodEnd);
+        piece.start = std::max(slotStart, m_period.first);
+        piece.end = std::min(slotEnd, m_period.second);
         const bool overlapsOlder = at != m_pieces.end() && at->end > piece.start;
         const bool overlapsNewer = at != m_pieces.begin() && std::prev(at)->start < piece.end;
         if (overlapsOlder || overlapsNewer)

@@ -30,6 +30,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "period_calendar.h"
@@ -143,6 +144,7 @@ private:
     bool m_logOpen = false;
     std::vector<Piece> m_pieces; // newest first, none overlapping
     std::size_t m_current = 0;
+    std::pair<std::int64_t, std::int64_t> m_period{0, 0}; // the period asked about last
 };
 
 } // namespace rodozez
