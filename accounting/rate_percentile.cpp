@@ -100,11 +100,12 @@ RatePercentiles::RatePercentiles(const PeriodCalendar& calendar, std::int64_t st
     : m_calendar(calendar), m_step(step), m_percentile(percentile), m_low(low), m_high(high) {
     if (step <= 0 || 86'400 % step != 0)
         throw std::invalid_argument("a step must be a positive divisor of 86400 seconds");
-    // A closed range tells how many pieces to expect: room for them at once spares the copies of
-    // a growing list (its records are large), up to a bound for ranges of many years.
+    // A range of a few months tells how many pieces to expect: room for them at once spares the
+    // copies of a growing list, whose records are large. An open or long range grows as it goes.
     const std::uint64_t span = static_cast<std::uint64_t>(high) - static_cast<std::uint64_t>(low);
-    m_pieces.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(
-        high > low ? span / static_cast<std::uint64_t>(step) + 2 : 0, kMostPiecesReserved)));
+    const std::uint64_t expected = high > low ? span / static_cast<std::uint64_t>(step) + 2 : 0;
+    if (expected <= kMostPiecesReserved)
+        m_pieces.reserve(static_cast<std::size_t>(expected));
 }
 
 void RatePercentiles::BeginLog() {
