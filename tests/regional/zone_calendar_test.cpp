@@ -9,6 +9,9 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "rate_percentile.h"
 
 namespace rodozez {
 namespace {
@@ -305,6 +308,25 @@ TEST(ZoneCalendar, WeeksAndBillingMonthsAreCutAtTheYearsCovered) {
     EXPECT_EQ(hours.PeriodStart(end - 1), end - 3600);
     EXPECT_EQ(hours.NextPeriodStart(end - 3600), end);
     EXPECT_EQ(hours.NextPeriodStart(kMin), first);
+}
+
+// The percentiles' rows are the calendar's: a month billed from the 15th in Berlin loses the hour
+// the clocks skip on 2026-03-29, so it holds 31 days of 5-minute samples less 12.
+TEST(ZoneCalendar, GivesTheBillingStatisticsTheirRows) {
+    const ZoneCalendar months(FindZone("Europe/Berlin"), CalendarUnit::Month, 15);
+    const std::int64_t start = Utc(2026, 3, 14, 23);
+    const std::int64_t end = Utc(2026, 4, 14, 22);
+    RatePercentiles bill(months, 300, Percentile::FromText("95"), start, end + 300);
+    bill.BeginLog();
+    for (std::int64_t t = end + 300; t > start; t -= 300)
+        bill.Add(Stretch{t - 300, t, (t - start) / 300, 0, {}, {}}); // 1, 2, ... bytes/s
+    bill.EndLog();
+    const std::vector<PercentileRow> rows = bill.Rows(start, end + 300);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].end, end);
+    EXPECT_EQ(rows[0].samples, 31u * 288 - 12);
+    EXPECT_EQ(rows[0].inPercentile, 8 * 8471); // ceil(0.95 * 8916)
+    EXPECT_EQ(rows[1].samples, 1u);
 }
 
 TEST(ZoneSeconds, ReadsTheZonesClockAcrossItsChanges) {
