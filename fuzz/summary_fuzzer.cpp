@@ -24,6 +24,10 @@ namespace {
 
 using rodozez::PeriodTotals;
 
+// The rows' sums, which may pass 64 bits where no row does (GCC and clang have it; pedantic
+// builds are told it is meant).
+__extension__ typedef __int128 Wide;
+
 // Ends a summary whose rows would be too many to be worth waiting for.
 struct TooManyPeriods {};
 
@@ -120,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(rows.empty() == once.rows.empty());
     if (rows.empty())
         return 0;
-    __int128 in = 0, out = 0, covered = 0;
+    Wide in = 0, out = 0, covered = 0;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         FUZZ_CHECK(rows[i].start < rows[i].end);
         FUZZ_CHECK(i == 0 || rows[i].start == rows[i - 1].end);
