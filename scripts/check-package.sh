@@ -57,9 +57,10 @@ printf '1000000300 1 2\r\n1000000300 10 20 0 0\r\n1000000000 1234 567 0 0\r\n' >
 check grep -qx 'Incoming  : 370200 (361.5234KB, 0.35MB, 0.0GB)' \
     <(LC_ALL=C /usr/bin/rodozez-sum "$work/sample.log")
 check desktop-file-validate /usr/share/applications/rodozez.desktop
-metainfo=(/usr/share/metainfo/*.metainfo.xml)
-check test "${#metainfo[@]}" -eq 1
-check appstreamcli validate --no-net "${metainfo[0]}"
+# Named after the AppStream ID the build was given.
+metainfo=$(dpkg -L rodozez | grep '^/usr/share/metainfo/.*\.metainfo\.xml$' || true)
+check test -s "$metainfo"
+check appstreamcli validate --no-net "$metainfo"
 check test -s /usr/share/doc/rodozez/copyright
 check test -s /usr/share/doc/rodozez/changelog.Debian.gz
 for size in 48 256; do
