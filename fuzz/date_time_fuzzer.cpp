@@ -5,11 +5,11 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <ctime>
 #include <string>
 #include <string_view>
 
@@ -146,12 +146,18 @@ void CheckCalendarText(TDateTime value, const RegionalSettings& settings) {
 void CheckUnixTime(std::int32_t stamp) {
     const TDateTime value = rodozez::UnixToDateTime(stamp);
     FUZZ_CHECK(value > 0);
-    const std::time_t time = stamp;
-    std::tm utc{};
-    FUZZ_CHECK(gmtime_r(&time, &utc) != nullptr);
+    // The standard library's calendar, the same on every platform (gmtime_r is POSIX only).
+    using namespace std::chrono;
+    const sys_seconds time{seconds(stamp)};
+    const sys_days day = floor<days>(time);
+    const year_month_day date(day);
+    const hh_mm_ss clock(time - day);
     char want[40];
-    std::snprintf(want, sizeof want, "%04d-%02d-%02d %02d:%02d:%02d.000", utc.tm_year + 1900,
-                  utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
+    std::snprintf(want, sizeof want, "%04d-%02u-%02u %02d:%02d:%02d.000",
+                  static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
+                  static_cast<unsigned>(date.day()), static_cast<int>(clock.hours().count()),
+                  static_cast<int>(clock.minutes().count()),
+                  static_cast<int>(clock.seconds().count()));
     const RegionalSettings defaults;
     FUZZ_CHECK_TEXT(rodozez::FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", value, defaults), want);
 }

@@ -6,13 +6,13 @@
 // (the totals are the wrapping sums of their byte counts), and against a second, plain run over
 // the same bytes built from the field, integer and text helpers (fuzzed on their own).
 
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -169,9 +169,11 @@ void CheckShape(const std::vector<std::string>& lines, const std::string& path, 
     FUZZ_CHECK_TEXT(lines[at + 8], "");
 }
 
+// A file of this process's own in the system's temporary folder, so that fuzzers run side by
+// side do not write each other's input.
 std::string TempPath() {
-    const char* folder = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    return std::string(folder) + "/rodozez-fuzz-" + std::to_string(getpid()) + ".log";
+    const std::string name = "rodozez-fuzz-" + std::to_string(std::random_device()()) + ".log";
+    return (std::filesystem::temp_directory_path() / name).string();
 }
 
 template <typename T> T Read(const std::uint8_t* bytes) {

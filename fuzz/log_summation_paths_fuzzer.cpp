@@ -5,15 +5,16 @@
 // The input chooses the settings (the examples, the clock flags' pictures with plain or odd
 // texts, or anything at all), the range, and the file: either the input's own bytes, or a log
 // built from it: entries one after the other, mostly usual, each bent in one of many ways the fast
-// path must hand over (wide numbers, signs, other blanks, other line ends, Ctrl-Z, long lines),
-// and repeated so that lines also straddle the blocks in which the file is read.
+// path must hand over (wide numbers, signs, other blanks, other line ends, Ctrl-Z, long lines).
+// It also chooses how many bytes each read of the file gives (all that is asked, or a few at a
+// time, as a pipe or a network share may), so that lines straddle the ends of what was read
+// without logs of many blocks: the file lives in memory, and a short log makes a quick input.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include <unistd.h>
-
+#include <algorithm>
 #include <cstdint>
-#include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,25 +32,73 @@ using rodozez::EntryPath;
 using rodozez::RegionalSettings;
 using rodozez::TDateTime;
 
+// The report's lines in one text, each after its length, so that two reports compare at once
+// (a line may hold any byte, a line feed included).
 struct Report final : rodozez::ReportLog {
-    std::vector<std::string> lines;
-    void Append(std::string_view line) override { lines.emplace_back(line); }
+    std::string text;
+    void Append(std::string_view line) override {
+        const std::size_t size = line.size();
+        text.append(reinterpret_cast<const char*>(&size), sizeof size);
+        text.append(line);
+    }
 };
 
+std::vector<std::string_view> Lines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        std::size_t size = 0;
+        std::memcpy(&size, text.data(), sizeof size);
+        lines.push_back(text.substr(sizeof size, size));
+        text.remove_prefix(sizeof size + size);
+    }
+    return lines;
+}
+
 struct Outcome {
-    std::vector<std::string> lines;
+    std::string report;
     std::optional<std::string> error;
 };
 
-Outcome Run(const std::string& path, TDateTime start, TDateTime end, EntryPath entryPath) {
+// The file the run reads, held in memory, and how much each read of it gives: all that is asked
+// when `reads` is empty, else each of `reads` in turn (never 0, which would mean the end). The
+// run reaches it through its calls to the system, plain functions, so it is a global.
+struct MemoryFile {
+    std::string_view bytes;
+    std::vector<std::size_t> reads;
+    std::size_t at = 0;
+    std::size_t readCount = 0;
+};
+MemoryFile g_file;
+
+rodozez::os::FileHandle OpenMemoryFile(const std::string&) {
+    g_file.at = 0;
+    g_file.readCount = 0;
+    return 1;
+}
+
+std::size_t ReadMemoryFile(rodozez::os::FileHandle, char* buffer, std::size_t size) {
+    if (!g_file.reads.empty())
+        size = std::min(size, g_file.reads[g_file.readCount++ % g_file.reads.size()]);
+    size = std::min(size, g_file.bytes.size() - g_file.at);
+    std::memcpy(buffer, g_file.bytes.data() + g_file.at, size);
+    g_file.at += size;
+    return size;
+}
+
+void CloseMemoryFile(rodozez::os::FileHandle) {}
+void CloseMemoryFileQuietly(rodozez::os::FileHandle) noexcept {}
+
+Outcome Run(TDateTime start, TDateTime end, EntryPath entryPath) {
+    const rodozez::os::FileCalls calls{OpenMemoryFile, ReadMemoryFile, CloseMemoryFile,
+                                       CloseMemoryFileQuietly};
     Report report;
     Outcome outcome;
     try {
-        rodozez::ParseLogFile(path, start, end, report, {}, entryPath);
+        rodozez::ParseLogFile("traffic.log", start, end, report, calls, entryPath);
     } catch (const rodozez::InvalidNumberError& e) {
         outcome.error = e.Message();
     }
-    outcome.lines = std::move(report.lines);
+    outcome.report = std::move(report.text);
     return outcome;
 }
 
@@ -174,19 +223,24 @@ std::string BuildLog(FuzzedDataProvider& in) {
     std::int64_t stamp = in.ConsumeIntegralInRange<std::int64_t>(0, 2147483647);
     std::string entries = std::to_string(stamp) + " 1580245893 3411582651\n";
     const int count = in.ConsumeIntegralInRange(1, 300);
-    const std::size_t copies = in.ConsumeIntegralInRange<std::size_t>(1, 40);
+    const std::size_t copies = in.ConsumeIntegralInRange<std::size_t>(1, 3);
     for (int i = 0; i < count && in.remaining_bytes() > 0; ++i)
         entries += ConsumeEntry(in, stamp);
-    // Copies of the same entries run on to, and across, the ends of the file's blocks.
+    // Copies of the same entries: a stamp met again, after newer ones.
     std::string log;
     for (std::size_t i = 0; i < copies; ++i)
         log += entries;
     return log;
 }
 
-std::string TempPath() {
-    const char* folder = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    return std::string(folder) + "/rodozez-paths-fuzz-" + std::to_string(getpid()) + ".log";
+// How the file is read: mostly some hundreds of bytes at a time, so that lines end at, and
+// straddle, the ends of what was read while the fast path still finds whole lines to take; now
+// and then all that is asked, as from a disk.
+std::vector<std::size_t> ConsumeReads(FuzzedDataProvider& in) {
+    std::vector<std::size_t> reads(in.ConsumeIntegralInRange<std::size_t>(0, 3));
+    for (std::size_t& read : reads)
+        read = in.ConsumeIntegralInRange<std::size_t>(1, 4096);
+    return reads;
 }
 
 } // namespace
@@ -200,21 +254,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         start = rodozez::UnixToDateTime(in.ConsumeIntegral<std::int32_t>());
         end = rodozez::UnixToDateTime(in.ConsumeIntegral<std::int32_t>());
     }
+    g_file.reads = ConsumeReads(in);
     const std::string bytes = in.ConsumeBool() ? BuildLog(in) : in.ConsumeRemainingBytesAsString();
+    g_file.bytes = bytes;
 
-    static const std::string path = TempPath();
-    {
-        std::FILE* file = std::fopen(path.c_str(), "wb");
-        FUZZ_CHECK(file != nullptr);
-        FUZZ_CHECK(std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size());
-        FUZZ_CHECK(std::fclose(file) == 0);
-    }
-
-    const Outcome fast = Run(path, start, end, EntryPath::Fast);
-    const Outcome reference = Run(path, start, end, EntryPath::Reference);
+    const Outcome fast = Run(start, end, EntryPath::Fast);
+    const Outcome reference = Run(start, end, EntryPath::Reference);
     FUZZ_CHECK_TEXT(fast.error.value_or("(none)"), reference.error.value_or("(none)"));
-    for (std::size_t i = 0; i < fast.lines.size() || i < reference.lines.size(); ++i)
-        FUZZ_CHECK_TEXT(i < fast.lines.size() ? fast.lines[i] : "(missing)",
-                        i < reference.lines.size() ? reference.lines[i] : "(extra)");
+    if (fast.report != reference.report) {
+        const auto fastLines = Lines(fast.report);
+        const auto referenceLines = Lines(reference.report);
+        for (std::size_t i = 0; i < fastLines.size() || i < referenceLines.size(); ++i)
+            FUZZ_CHECK_TEXT(i < fastLines.size() ? fastLines[i] : "(missing)",
+                            i < referenceLines.size() ? referenceLines[i] : "(extra)");
+    }
     return 0;
 }

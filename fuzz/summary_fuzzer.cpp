@@ -4,8 +4,9 @@
 // means the whole range as one period. Any other input is summed by periods of 1000 seconds.
 //
 // Checked: the arithmetic under the sanitizers (no overflow slips through unchecked); the rows
-// follow one another from the range's start to its end; and the same log summed as one period
-// gives the sum of the rows, or fails with the same bad number.
+// follow one another from the range's start to its end; the same log summed as one period
+// gives the sum of the rows, or fails with the same bad number; and each row is the same log
+// summed as one period over that row's own seconds.
 
 #include <cstdint>
 #include <cstring>
@@ -22,6 +23,10 @@
 namespace {
 
 using rodozez::PeriodTotals;
+
+// The rows' sums, which may pass 64 bits where no row does (GCC and clang have it; pedantic
+// builds are told it is meant).
+__extension__ typedef __int128 Wide;
 
 // Ends a summary whose rows would be too many to be worth waiting for.
 struct TooManyPeriods {};
@@ -119,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(rows.empty() == once.rows.empty());
     if (rows.empty())
         return 0;
-    __int128 in = 0, out = 0, covered = 0;
+    Wide in = 0, out = 0, covered = 0;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         FUZZ_CHECK(rows[i].start < rows[i].end);
         FUZZ_CHECK(i == 0 || rows[i].start == rows[i - 1].end);
@@ -133,5 +138,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(!range.start || all.start == *range.start);
     FUZZ_CHECK(!range.end || all.end == *range.end);
     FUZZ_CHECK(in == all.inBytes && out == all.outBytes && covered == all.coveredSeconds);
+
+    // A second moved from one period into the next keeps the sum; each row must also be the
+    // summary of its own seconds alone. Rows are spread over the range when there are many.
+    const auto checkAlone = [&](const PeriodTotals& row) {
+        const Outcome alone = Summarize(log, {row.start, row.end}, whole);
+        // Its fields are a part of those read for the whole range, and its sums a part of theirs.
+        FUZZ_CHECK(!alone.invalidNumber && !alone.overflow);
+        FUZZ_CHECK(alone.rows.size() == 1);
+        FUZZ_CHECK(alone.rows.front() == row);
+    };
+    const std::size_t step = rows.size() / 64 + 1;
+    for (std::size_t i = 0; i < rows.size(); i += step)
+        checkAlone(rows[i]);
+    if ((rows.size() - 1) % step != 0)
+        checkAlone(rows.back());
     return 0;
 }

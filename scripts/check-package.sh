@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the Debian package from the release preset, installs it as a user would
-# (apt-get install ./FILE.deb), checks what it installed (rodozez-sum --version and a report, the
-# desktop entry, the AppStream metainfo, the icons, the manual page), and removes it again.
+# Builds the Debian package from the release preset, has lintian check it (any error fails),
+# installs it as a user would (apt-get install ./FILE.deb), checks what it installed (rodozez-sum
+# --version and a report, the desktop entry, the AppStream metainfo, the icons, the manual pages,
+# the copyright file and the changelog), and removes it again.
 # Needs root or sudo; refuses to touch a rodozez package that was installed before.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,6 +25,12 @@ deb=$(echo build/release/rodozez_*.deb)
 [ -f "$deb" ] || { echo "check-package: cpack made no package" >&2; exit 1; }
 echo "Built $deb"
 dpkg-deb --field "$deb" Depends
+
+# Debian's own checks: errors fail the package, warnings and notes are shown.
+if ! lintian --fail-on error --display-info "$deb"; then
+    echo "check-package: lintian reports errors" >&2
+    exit 1
+fi
 
 work=$(mktemp -d)
 cleanup() {
@@ -50,16 +57,22 @@ printf '1000000300 1 2\r\n1000000300 10 20 0 0\r\n1000000000 1234 567 0 0\r\n' >
 check grep -qx 'Incoming  : 370200 (361.5234KB, 0.35MB, 0.0GB)' \
     <(LC_ALL=C /usr/bin/rodozez-sum "$work/sample.log")
 check desktop-file-validate /usr/share/applications/rodozez.desktop
-check appstreamcli validate --no-net /usr/share/metainfo/org.rodozez.Rodozez.metainfo.xml
+# Named after the AppStream ID the build was given.
+metainfo=$(dpkg -L rodozez | grep '^/usr/share/metainfo/.*\.metainfo\.xml$' || true)
+check test -s "$metainfo"
+check appstreamcli validate --no-net "$metainfo"
+check test -s /usr/share/doc/rodozez/copyright
+check test -s /usr/share/doc/rodozez/changelog.Debian.gz
 for size in 48 256; do
     check test -s "/usr/share/icons/hicolor/${size}x${size}/apps/rodozez.png"
 done
-# The page must be there and render without a single groff warning.
-page=/usr/share/man/man1/rodozez-sum.1.gz
+# The pages must be there and render without a single groff warning.
 renders_cleanly() { [ -z "$(MANWIDTH=80 man --warnings -l "$1" 2>&1 >/dev/null)" ]; }
-check test -s "$page"
-check man -l "$page"
-check renders_cleanly "$page"
+for page in /usr/share/man/man1/rodozez-sum.1.gz /usr/share/man/man1/rodozez.1.gz; do
+    check test -s "$page"
+    check man -l "$page"
+    check renders_cleanly "$page"
+done
 
 "${apt[@]}" purge rodozez >/dev/null
 check test ! -e /usr/bin/rodozez-sum

@@ -11,7 +11,7 @@ packages=(
     clang libclang-rt-dev clang-format
     tzdata
     g++-mingw-w64-x86-64-posix wine64
-    dpkg-dev desktop-file-utils appstream man-db
+    dpkg-dev desktop-file-utils appstream man-db lintian
 )
 
 missing=()

@@ -123,6 +123,16 @@ const SummaryCase kSummaryCases[] = {
      {{600, 1000, 400, 4000, 400},
       {1000, 2000, 200 * 4, 200 * 40, 200},
       {2000, 2600, 400 * 3 + 200 * 4, 400 * 30 + 200 * 40, 600}}},
+    // 1767312000 is midnight: the fourth entry's stretch ends one second past it, and that
+    // second belongs to the day that starts there, though the entry before it was in that day's
+    // past.
+    {"OutOfOrderStretchEndsOneSecondPastMidnight",
+     "1767312600 0 0 0 0\n1767312600 1 1 0 0\n1767311400 100 100 0 0\n1767312001 1000 0 0 0\n"
+     "1767310800 5 5 0 0\n",
+     {},
+     {86400},
+     {{1767310800, 1767312000, 600 + 1200 * 1000, 600, 1800},
+      {1767312000, 1767312600, 1600, 600, 601}}},
     {"SameTimeStampCoversNothing",
      "1000 0 0\n1000 1 1 0 0\n1000 2 2 0 0\n700 3 3 0 0\n",
      {},
@@ -448,10 +458,26 @@ public:
     std::int64_t NextPeriodStart(std::int64_t periodStart) const override { return periodStart; }
 };
 
+// Periods start every 1000 seconds but last 2000, so each runs into the next one.
+class OverlappingCalendar final : public PeriodCalendar {
+public:
+    std::int64_t PeriodStart(std::int64_t second) const override {
+        return second >= 0 ? second / 1000 * 1000 : (second - 999) / 1000 * 1000;
+    }
+    std::int64_t NextPeriodStart(std::int64_t periodStart) const override {
+        return periodStart + 2000;
+    }
+};
+
 TEST(SummarizeLog, RefusesACalendarThatContradictsItself) {
     EXPECT_THROW((void)SummarizeLogText("10 0 0 0\n0 0 0 0\n", {}, StuckCalendar()),
                  std::logic_error);
     EXPECT_THROW((void)SummarizeLogText("", {0, 10}, StuckCalendar()), std::logic_error);
+    // (2500, 3500] falls in [3000, 5000), then in [2000, 4000), which runs into it: refused there
+    // and then, before the bad time stamp further down is read.
+    EXPECT_THROW((void)SummarizeLogText("3500 1 1 0 0\n2500 1 1 0 0\nx 1 1 0 0\n", {},
+                                        OverlappingCalendar()),
+                 std::logic_error);
 }
 
 TEST(SummarizeLog, ReadsTheFileAsTheTextWithTheReportsLineRules) {

@@ -117,6 +117,18 @@ std::vector<PathCase> PathCases() {
     lineFeedMark.TimeMark = "\n";
     RegionalSettings dateWithTime = defaults;
     dateWithTime.DatePicture = "d/m/yy h:nn";
+    // "2.1.2026 9.50.00": sixteen characters, one space short of the entry text's width.
+    RegionalSettings finnish = defaults;
+    finnish.DatePicture = "d.m.yyyy";
+    finnish.DateMark = ".";
+    finnish.TimeMark = ".";
+    finnish.HourLeadingZero = false;
+    finnish.TwentyFourHour = true;
+    finnish.TimePicture = BuildTimePicture(false, true, false);
+    // "2.01.26 \u0433.": ten characters in eleven bytes, the whole entry text at midnight.
+    RegionalSettings bulgarian = finnish;
+    bulgarian.DatePicture = "d.mm.yy '\xD0\xB3.'";
+    bulgarian.TimeMark = ":";
     const std::string usual = UsualLog(400);
     // `bent` lines amid usual ones, so that the fast path meets them with room to look ahead;
     // they start a second after the last usual entry, so their byte counts are small.
@@ -152,6 +164,10 @@ std::vector<PathCase> PathCases() {
          defaults},
         {"stamps beyond 2^31 - 1", "3000000000 1 2 3\n2999999000 1 2 3\n" + usual, defaults},
         {"leading zeros", amid("01699880299 0 00 0\n1699880000 0012 007 3 4\n0 1 2 3\n"), defaults},
+        {"two-digit fields with a leading zero",
+         amid("1699880299 05 00 3 4\n1699880298 00 05 3 4\n1699880297 09 10 3 4\n"), defaults},
+        {"entry texts of sixteen characters", UsualLog(400, 1767347400), finnish},
+        {"a date of several bytes alone at midnight", UsualLog(400, 1767312000, 3600), bulgarian},
         {"signs and hexadecimal", amid("+1699880299 -5 $1F 3\n1699880298 +6 x10 3\n"), defaults},
         {"tabs, double spaces and commas",
          amid("1699880299\t5 6 7\n1699880298  5 6 7\n1699880297,5,6,7\n1699880296 5 6  7\n"),
