@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "errors.h"
@@ -16,24 +17,17 @@
 #include "program_messages.h"
 #include "summary.h"
 #include "summary_formats.h"
+#include "summary_run.h"
 #include "when.h"
 #include "zone_calendar.h"
 
 namespace rodozez {
 namespace {
 
-enum class Grouping { WholeRange, Day, Month };
 enum class Format { Text, Csv, Json };
 
-// One log to sum: where it is and how the output names it.
-struct LogToSum {
-    std::string path;
-    std::string name;  // CSV and JSON
-    std::string title; // the table
-};
-
 struct SummaryRequest {
-    Grouping grouping = Grouping::WholeRange;
+    PeriodKind by = PeriodKind::WholeRange;
     Format format = Format::Text;
     QTimeZone zone = QTimeZone::utc();
     SummaryRange range;
@@ -109,9 +103,9 @@ SummaryRequest ReadSummaryCommandLine(const QStringList& arguments) {
     SummaryRequest request;
     if (const auto by = OneValue(parser, byOption)) {
         if (*by == "day")
-            request.grouping = Grouping::Day;
+            request.by = PeriodKind::Day;
         else if (*by == "month")
-            request.grouping = Grouping::Month;
+            request.by = PeriodKind::Month;
         else
             throw UsageError{"invalid --by '" + *by + "': expected day or month"};
     }
@@ -177,38 +171,12 @@ std::optional<std::vector<LogToSum>> LogsToSum(const SummaryRequest& request) {
     return logs;
 }
 
-// The text of a period in the table: its date or month when the row is the whole period,
-// otherwise its start and end instants.
-PeriodText TablePeriodText(Grouping grouping, const PeriodCalendar& calendar,
-                           const ZoneInstantText& instants) {
-    return
-        [grouping, &calendar, &instants](std::int64_t start, std::int64_t end, std::string& out) {
-            const std::size_t from = out.size();
-            instants.Append(start, out);
-            if (grouping != Grouping::WholeRange && calendar.PeriodStart(start) == start &&
-                calendar.NextPeriodStart(start) == end) {
-                const std::size_t dateEnd = out.find('T', from);
-                out.resize(grouping == Grouping::Day ? dateEnd : out.rfind('-', dateEnd));
-                return;
-            }
-            out += " to ";
-            instants.Append(end, out);
-        };
-}
-
 int Summarize(const SummaryRequest& request) {
     const std::optional<std::vector<LogToSum>> logs = LogsToSum(request);
     if (!logs)
         return kRunFailed;
-
-    const WholeRange wholeRange;
-    std::unique_ptr<ZoneCalendar> zoneCalendar;
-    if (request.grouping != Grouping::WholeRange)
-        zoneCalendar = std::make_unique<ZoneCalendar>(
-            request.zone,
-            request.grouping == Grouping::Day ? CalendarUnit::Day : CalendarUnit::Month);
-    const PeriodCalendar& calendar =
-        zoneCalendar ? static_cast<const PeriodCalendar&>(*zoneCalendar) : wholeRange;
+    const SummaryQuery query{*logs, request.range, request.by};
+    const std::unique_ptr<SummaryCalendar> calendar = ZoneCalendars(request.zone)(request.by);
     const ZoneInstantText instants(request.zone);
     const InstantText instantText = [&instants](std::int64_t second, std::string& out) {
         instants.Append(second, out);
@@ -223,31 +191,33 @@ int Summarize(const SummaryRequest& request) {
         writer = MakeJsonWriter(instantText);
         break;
     case Format::Text:
-        writer = MakeTextWriter(TablePeriodText(request.grouping, calendar, instants), calendar,
-                                logs->size() > 1);
+        writer = MakeTextWriter(
+            [&calendar, &instantText](std::int64_t start, std::int64_t end, std::string& out) {
+                AppendRowText(*calendar, instantText, start, end, out);
+            },
+            logs->size() > 1);
         break;
     }
 
     int status = 0;
     std::string out;
     writer->Begin(out);
-    for (const LogToSum& log : *logs) {
-        try {
-            writer->Add(out,
-                        {log.name, log.title, SummarizeLog(log.path, request.range, calendar)});
-        } catch (const std::exception& e) {
-            Write(stdout, out); // what came before the failure comes first
-            out.clear();
-            WriteError(log.path + ": " + WithFullStop(e.what()));
-            status = kRunFailed;
-            continue;
-        }
-        if (out.size() >= 64 * 1024) {
-            Write(stdout, out);
-            out.clear();
-        }
-    }
-    writer->End(out);
+    const CombinedRows combined =
+        SumInOrder(query, *calendar, [&](const LogToSum& log, LogResult& result) {
+            if (!result.error.empty()) {
+                Write(stdout, out); // what came before the failure comes first
+                out.clear();
+                WriteError(log.path + ": " + result.error);
+                status = kRunFailed;
+                return;
+            }
+            writer->Add(out, {log.name, log.title, std::move(result.rows)});
+            if (out.size() >= 64 * 1024) {
+                Write(stdout, out);
+                out.clear();
+            }
+        });
+    writer->End(out, combined);
     Write(stdout, out);
     if (std::ferror(stdout)) {
         WriteError("cannot write the output.");

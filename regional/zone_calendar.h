@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "period_calendar.h"
+#include "summary_run.h"
 
 namespace rodozez {
 
@@ -44,8 +45,9 @@ enum class CalendarUnit { Day, Month };
 // when the clocks change in it. Periods cover years 0001 to 9999 of the zone; the seconds
 // before and after them form one period each. Answers are kept, so the zone is consulted about
 // each period once however many logs are summed with this calendar; for that reason one
-// calendar must not be used by two threads at once.
-class ZoneCalendar final : public PeriodCalendar {
+// calendar must not be used by two threads at once. Periods are named by their date, "2026-03-29",
+// or month, "2026-03", as ZoneInstantText writes the date of their first instant.
+class ZoneCalendar final : public SummaryCalendar {
 public:
     ZoneCalendar(QTimeZone zone, CalendarUnit unit);
     ZoneCalendar(const ZoneCalendar&) = delete; // what it keeps points into itself
@@ -53,6 +55,7 @@ public:
 
     std::int64_t PeriodStart(std::int64_t second) const override;
     std::int64_t NextPeriodStart(std::int64_t periodStart) const override;
+    bool AppendPeriodName(std::int64_t periodStart, std::string& out) const override;
 
 private:
     // The start of the day or month holding `second`, and of the one after, for the years
@@ -72,6 +75,10 @@ private:
     // a neighbour, several times running, and a search would cost more than all else.
     mutable Known::const_iterator m_recent = m_known.end();
 };
+
+// The summary's one calendar factory: the periods of each kind in `zone` (PeriodKind::WholeRange
+// gives one period for every second).
+CalendarFactory ZoneCalendars(const QTimeZone& zone);
 
 // Writes instants as ISO 8601 texts in a zone, with the offset in force at that instant:
 // "2026-03-29T00:00:00+01:00", and "Z" in place of the offset when the zone is UTC (by any of
