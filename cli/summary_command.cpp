@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "command_line.h"
 #include "errors.h"
 #include "mrtg_config.h"
 #include "period_calendar.h"
@@ -35,10 +36,9 @@ struct SummaryRequest {
     std::vector<std::string> logs;
 };
 
-// A usage error: the message and how to ask for help, and the status to leave with.
-struct UsageError {
-    std::string message;
-};
+constexpr Usage kSummaryUsage{"--summary [--by day|month] [--tz ZONE] [--format text|csv|json] "
+                              "[--start WHEN] [--end WHEN] LOGFILE...|--config MRTG.CFG",
+                              "--summary --help"};
 
 // The one value of `option`, or nothing; a second value is a usage error.
 std::optional<std::string> OneValue(const QCommandLineParser& parser,
@@ -70,7 +70,9 @@ std::int64_t ReadEdge(const std::string& option, const std::string& text, RangeE
     return ZoneSeconds(date, QTime(parts.hour, parts.minute, parts.second), zone);
 }
 
-SummaryRequest ReadSummaryCommandLine(const QStringList& arguments) {
+// Reads the summary's command line into `request`. Answers --help and --version, returning the
+// exit status to leave with; throws UsageError.
+std::optional<int> ReadSummaryCommandLine(const QStringList& arguments, SummaryRequest& request) {
     QCommandLineParser parser;
     parser.setApplicationDescription(SummaryHelpText());
     const QCommandLineOption helpOption = parser.addHelpOption();
@@ -93,14 +95,9 @@ SummaryRequest ReadSummaryCommandLine(const QStringList& arguments) {
         parser.addOption(*option);
     parser.addPositionalArgument("LOGFILE...", "The MRTG log files to sum.");
 
-    if (!parser.parse(arguments))
-        throw UsageError{Bytes(parser.errorText())};
-    if (parser.isSet(helpOption))
-        parser.showHelp(0);
-    if (parser.isSet(versionOption))
-        parser.showVersion();
+    if (const auto answered = ParseOrAnswer(parser, arguments, helpOption, versionOption))
+        return answered;
 
-    SummaryRequest request;
     if (const auto by = OneValue(parser, byOption)) {
         if (*by == "day")
             request.by = PeriodKind::Day;
@@ -140,7 +137,7 @@ SummaryRequest ReadSummaryCommandLine(const QStringList& arguments) {
         throw UsageError{"LOGFILE and --config cannot be given together"};
     if (!request.config && request.logs.empty())
         throw UsageError{"no LOGFILE given"};
-    return request;
+    return std::nullopt;
 }
 
 // The logs to sum: those given, or those of the configuration. Nothing when the configuration
@@ -219,7 +216,7 @@ int Summarize(const SummaryRequest& request) {
         });
     writer->End(out, combined);
     Write(stdout, out);
-    if (std::ferror(stdout)) {
+    if (OutputFailed()) {
         WriteError("cannot write the output.");
         return kRunFailed;
     }
@@ -265,15 +262,10 @@ QString SummaryHelpText() {
 int RunSummary(const QStringList& arguments) {
     SummaryRequest request;
     try {
-        request = ReadSummaryCommandLine(arguments);
+        if (const auto answered = ReadSummaryCommandLine(arguments, request))
+            return *answered;
     } catch (const UsageError& e) {
-        WriteError(e.message);
-        Write(stderr, std::string("Usage: ") + kProgram +
-                          " --summary [--by day|month] [--tz ZONE] [--format text|csv|json] "
-                          "[--start WHEN] [--end WHEN] LOGFILE...|--config MRTG.CFG\n"
-                          "Try '" +
-                          kProgram + " --summary --help' for more information.\n");
-        return kUsageError;
+        return ReportUsageError(e, kSummaryUsage);
     }
     return Summarize(request);
 }
