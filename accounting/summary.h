@@ -19,7 +19,8 @@
 //   So an entry stamped at midnight, averaging the five minutes before, counts for the day
 //   that ends there.
 // - Exact 64-bit integer arithmetic: a product, or a running sum, beyond 64 bits throws
-//   TotalOverflowError rather than giving a wrong number.
+//   TotalOverflowError rather than giving a wrong number. Sums over several logs, and in + out,
+//   are kept exact beyond 64 bits (ExactTotal, exact_total.h).
 //
 // Which fields are read: field 0 of every entry; fields 1 and 2 only of an entry whose stretch
 // has seconds in the range (for an open side, any covered second counts). So a bad rate in an
