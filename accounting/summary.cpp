@@ -1,14 +1,12 @@
-// The summary's definition: which seconds each entry covers, how they are split among the
-// periods, and the exact arithmetic (summary.h states it in words).
+// The summary's charging: how each stretch's seconds are split among the periods, and the exact
+// arithmetic (summary.h states it in words; log_stretches.cpp says which seconds an entry
+// covers).
 
 #include "summary.h"
 
 #include <algorithm>
 #include <limits>
 
-#include "log_fields.h"
-#include "log_file.h"
-#include "log_text.h"
 #include "period_table.h"
 
 namespace rodozez {
@@ -75,69 +73,49 @@ void Charge(PeriodTable& table, std::int64_t from, std::int64_t to, std::int64_t
     }
 }
 
-// One pass over the lines of a log, newest entry first; `Lines` is a LogFile or a LogText.
-template <class Lines>
-std::vector<PeriodTotals> Summarize(Lines& lines, const SummaryRange& range,
-                                    const PeriodCalendar& calendar) {
+} // namespace
+
+PeriodCharge::PeriodCharge(const PeriodCalendar& calendar, const SummaryRange& range)
+    : m_table(std::make_unique<PeriodTable>(calendar)), m_range(range),
+      m_low(range.start.value_or(kFirstSecond)), m_high(range.end.value_or(kLastSecond)),
+      m_oldestCovered(kLastSecond), m_newestCovered(kFirstSecond) {}
+
+PeriodCharge::~PeriodCharge() = default;
+
+void PeriodCharge::Add(const Stretch& stretch) {
     // An open side cuts nothing off; the covered seconds decide afterwards where it falls.
-    const std::int64_t low = range.start.value_or(kFirstSecond);
-    const std::int64_t high = range.end.value_or(kLastSecond);
-    std::int64_t oldestCovered = kLastSecond;  // [oldestCovered, newestCovered) holds every
-    std::int64_t newestCovered = kFirstSecond; // covered second of the range
-
-    PeriodTable table(calendar);
-    FieldList fields;
-    // The entry above the current one, whose stretch starts at the current one's time stamp.
-    // Its rates are kept as text and read only if that stretch has seconds in the range.
-    bool havePending = false;
-    std::int64_t pendingTime = 0;
-    std::string pendingIn;
-    std::string pendingOut;
-    std::string_view line;
-    while (lines.ReadLine(line)) {
-        SplitFields(line, fields, 4); // fields 3 and later are never read
-        if (fields.Size() < 4)
-            continue; // MRTG's first line, or an empty one
-        const std::int64_t time = ParseInt64(fields[0]);
-        if (havePending) {
-            // The stretch (time, pendingTime] within [low, high); empty unless time is older.
-            const std::int64_t from = std::max(time, low);
-            const std::int64_t to = std::min(pendingTime, high);
-            if (from < to) {
-                const std::int64_t rateIn = ParseRate(pendingIn);
-                const std::int64_t rateOut = ParseRate(pendingOut);
-                Charge(table, from, to, rateIn, rateOut);
-                oldestCovered = std::min(oldestCovered, from);
-                newestCovered = std::max(newestCovered, to);
-            }
-        }
-        havePending = true;
-        pendingTime = time;
-        pendingIn.assign(fields[1]); // the strings' storage is reused: no allocation per line
-        pendingOut.assign(fields[2]);
-    }
-
-    const std::int64_t start = range.start.value_or(oldestCovered);
-    const std::int64_t end = range.end.value_or(newestCovered);
-    if (start >= end)
-        return {}; // an empty range, or an open side and nothing covered
-    return table.Rows(start, end);
+    const std::int64_t from = std::max(stretch.from, m_low);
+    const std::int64_t to = std::min(stretch.to, m_high);
+    if (from >= to)
+        return;
+    Charge(*m_table, from, to, stretch.inRate, stretch.outRate);
+    m_oldestCovered = std::min(m_oldestCovered, from);
+    m_newestCovered = std::max(m_newestCovered, to);
 }
 
-} // namespace
+std::vector<PeriodTotals> PeriodCharge::Rows() const {
+    const std::int64_t start = m_range.start.value_or(m_oldestCovered);
+    const std::int64_t end = m_range.end.value_or(m_newestCovered);
+    if (start >= end)
+        return {}; // an empty range, or an open side and nothing covered
+    return m_table->Rows(start, end);
+}
 
 std::vector<PeriodTotals> SummarizeLog(const std::string& path, const SummaryRange& range,
                                        const PeriodCalendar& calendar) {
-    LogFile file(path);
-    std::vector<PeriodTotals> rows = Summarize(file, range, calendar);
-    file.Close();
-    return rows;
+    LogStretches source(path, range);
+    PeriodCharge charge(calendar, range);
+    Feed(source, charge);
+    source.Close();
+    return charge.Rows();
 }
 
 std::vector<PeriodTotals> SummarizeLogText(std::string_view text, const SummaryRange& range,
                                            const PeriodCalendar& calendar) {
-    LogText lines(text);
-    return Summarize(lines, range, calendar);
+    LogStretches source(text, range);
+    PeriodCharge charge(calendar, range);
+    Feed(source, charge);
+    return charge.Rows();
 }
 
 } // namespace rodozez

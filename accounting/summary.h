@@ -4,7 +4,8 @@
 // seconds back to the next older entry, and a stretch that crosses a period's edge is split by
 // its seconds on either side.
 //
-// The definition, in full (summary.cpp holds it and nothing else):
+// The definition, in full (log_stretches.cpp reads the entries, summary.cpp charges the periods,
+// and neither holds anything else):
 // - Lines and fields follow the report's rules (LogFile, SplitFields). An entry is a line of 4 or
 //   more fields; every other line (MRTG's first line of 3 fields, empty lines) is passed over.
 //   Field 0 is the entry's time stamp t, read whole with ParseInt64 (no 32-bit wrap); fields 1
@@ -18,31 +19,27 @@
 //   So an entry stamped at midnight, averaging the five minutes before, counts for the day
 //   that ends there.
 // - Exact 64-bit integer arithmetic: a product, or a running sum, beyond 64 bits throws
-//   TotalOverflowError rather than giving a wrong number.
+//   TotalOverflowError rather than giving a wrong number. Sums over several logs, and in + out,
+//   are kept exact beyond 64 bits (ExactTotal, exact_total.h).
 //
 // Which fields are read: field 0 of every entry; fields 1 and 2 only of an entry whose stretch
 // has seconds in the range (for an open side, any covered second counts). So a bad rate in an
 // entry outside the range, or in the last entry, ends nothing, while a bad time stamp anywhere
-// does.
+// does. Fields 3 and 4 (MRTG's maxima) only where a reader of the stream asks for them
+// (LogStretchOptions), read as the rates are; the totals never do.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "log_stretches.h"
 #include "period_calendar.h"
 
 namespace rodozez {
-
-// The seconds [start, end) to be summed, as Unix seconds. A side left empty is open: the start
-// then falls on the log's oldest covered second, the end after its newest one (for a log written
-// by MRTG, the time stamp of its first entry).
-struct SummaryRange {
-    std::optional<std::int64_t> start;
-    std::optional<std::int64_t> end;
-};
 
 // The totals of one period: its seconds [start, end), cut to the range, and what the log's
 // entries say about them. coveredSeconds below end - start means part of the period is not
@@ -62,6 +59,33 @@ struct PeriodTotals {
 // "Covered seconds do not fit in 64 bits".
 struct TotalOverflowError : std::runtime_error {
     using std::runtime_error::runtime_error;
+};
+
+class PeriodTable;
+
+// The charging of periods, as a reader of a stream of stretches: each stretch's rates are charged
+// for its seconds within the range, split among the periods of `calendar` that hold them (which
+// must outlive the charge). Any number of other readers may take the same stream beside it.
+class PeriodCharge final : public StretchConsumer {
+public:
+    PeriodCharge(const PeriodCalendar& calendar, const SummaryRange& range);
+    ~PeriodCharge() override;
+    PeriodCharge(const PeriodCharge&) = delete;
+    PeriodCharge& operator=(const PeriodCharge&) = delete;
+
+    // Throws TotalOverflowError, and std::logic_error for a calendar whose periods overlap.
+    void Add(const Stretch& stretch) override;
+
+    // The rows, as SummarizeLog gives them, once the stream has ended.
+    std::vector<PeriodTotals> Rows() const;
+
+private:
+    std::unique_ptr<PeriodTable> m_table;
+    SummaryRange m_range;
+    std::int64_t m_low;
+    std::int64_t m_high;
+    std::int64_t m_oldestCovered; // [oldest, newest) holds every covered second of the range
+    std::int64_t m_newestCovered;
 };
 
 // Sums the log file at `path` (UTF-8), read once from top to bottom. Returns one row for every

@@ -2,6 +2,9 @@
 // The ways a summary is written out: CSV and JSON for programs, a table for people. The command
 // line and the window's "Save as CSV" both write through these, so both give the same bytes.
 // Instants and periods are named by functions the caller hands in, so no zone is known here.
+// One printer per output format: csv_writer.cpp, json_writer.cpp, table_writer.cpp. They only
+// display: the rows come from the summary (summary_run.h), combined there when there are several
+// logs.
 
 #include <cstdint>
 #include <functional>
@@ -10,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "period_calendar.h"
 #include "summary.h"
+#include "summary_run.h"
 
 namespace rodozez {
 
@@ -35,7 +38,7 @@ public:
     virtual ~SummaryWriter() = default;
     virtual void Begin(std::string& out) = 0;
     virtual void Add(std::string& out, const LogSummary& log) = 0;
-    virtual void End(std::string& out) = 0;
+    virtual void End(std::string& out, const CombinedRows& combined) = 0;
 };
 
 // CSV: the line "log,start,end,in_bytes,out_bytes,covered_seconds", then one line per row; each
@@ -50,10 +53,8 @@ std::unique_ptr<SummaryWriter> MakeJsonWriter(InstantText instantText);
 // The table for people: for each log its title, then per row the period (`periodText`), in, out
 // and in + out in bytes with a 1024-based figure, and a mark with the covered share where the
 // log does not cover the whole row; a total line when a log has several rows. With
-// `severalLogs`, a last block adds up all logs per period of `calendar` (which must outlive the
-// writer) and overall.
-std::unique_ptr<SummaryWriter> MakeTextWriter(PeriodText periodText, const PeriodCalendar& calendar,
-                                              bool severalLogs);
+// `severalLogs`, a last block shows the combined rows End is given, per period and overall.
+std::unique_ptr<SummaryWriter> MakeTextWriter(PeriodText periodText, bool severalLogs);
 
 // The whole CSV of `logs`, as MakeCsvWriter writes it.
 std::string FormatSummaryCsv(const std::vector<LogSummary>& logs, const InstantText& instantText);

@@ -6,13 +6,13 @@
 #include <QStringList>
 
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <limits>
 #include <optional>
 #include <string>
 
 #include "arguments.h"
+#include "command_line.h"
 #include "errors.h"
 #include "log_summation.h"
 #include "program_messages.h"
@@ -26,7 +26,6 @@ namespace {
 using rodozez::Bytes;
 using rodozez::kProgram;
 using rodozez::kRunFailed;
-using rodozez::kUsageError;
 using rodozez::WriteError;
 
 struct RunRequest {
@@ -44,15 +43,9 @@ QStringList ByteExactArguments(int argc, char* argv[]) {
     return arguments;
 }
 
-[[noreturn]] void UsageError(const std::string& message) {
-    WriteError(message);
-    const std::string usage = std::string("Usage: ") + kProgram +
-                              " [--start WHEN] [--end WHEN] LOGFILE\n"
-                              "Try '" +
-                              kProgram + " --help' for more information.\n";
-    rodozez::Write(stderr, usage);
-    std::exit(kUsageError);
-}
+using rodozez::UsageError;
+
+constexpr rodozez::Usage kReportUsage{"[--start WHEN] [--end WHEN] LOGFILE", "--help"};
 
 // The option's one value read as a range edge; nothing when the option is absent.
 std::optional<rodozez::TDateTime> ReadEdge(const QCommandLineParser& parser,
@@ -63,16 +56,18 @@ std::optional<rodozez::TDateTime> ReadEdge(const QCommandLineParser& parser,
     if (values.isEmpty())
         return std::nullopt;
     if (values.size() > 1)
-        UsageError(Bytes(name) + " is given more than once");
+        throw UsageError{Bytes(name) + " is given more than once"};
     try {
         return rodozez::ParseWhen(Bytes(values.constFirst()), edge);
     } catch (const rodozez::WhenError& e) {
-        UsageError("invalid " + Bytes(name) + " '" + Bytes(values.constFirst()) + "': " + e.what());
+        throw UsageError{"invalid " + Bytes(name) + " '" + Bytes(values.constFirst()) +
+                         "': " + e.what()};
     }
 }
 
-// Reads the command line; answers --help and --version and stops on a usage error itself.
-RunRequest ReadCommandLine(const QStringList& arguments) {
+// Reads the command line into `request`. Answers --help and --version, returning the exit status
+// to leave with; throws UsageError.
+std::optional<int> ReadCommandLine(const QStringList& arguments, RunRequest& request) {
     QCommandLineParser parser;
     parser.setApplicationDescription(
         "Totals the traffic of an MRTG log file within a date range and writes the report, as the "
@@ -92,25 +87,20 @@ RunRequest ReadCommandLine(const QStringList& arguments) {
     parser.addOption(endOption);
     parser.addPositionalArgument("LOGFILE", "The MRTG log file to read.");
 
-    if (!parser.parse(arguments))
-        UsageError(Bytes(parser.errorText()));
-    if (parser.isSet(helpOption))
-        parser.showHelp(0);
-    if (parser.isSet(versionOption))
-        parser.showVersion();
+    if (const auto answered = rodozez::ParseOrAnswer(parser, arguments, helpOption, versionOption))
+        return answered;
 
-    RunRequest request;
     if (const auto start = ReadEdge(parser, startOption, rodozez::RangeEdge::Start))
         request.startDate = *start;
     if (const auto end = ReadEdge(parser, endOption, rodozez::RangeEdge::End))
         request.endDate = *end;
     const QStringList files = parser.positionalArguments();
     if (files.isEmpty())
-        UsageError("no LOGFILE given");
+        throw UsageError{"no LOGFILE given"};
     if (files.size() > 1)
-        UsageError("only one LOGFILE may be given");
+        throw UsageError{"only one LOGFILE may be given"};
     request.path = Bytes(files.constFirst());
-    return request;
+    return std::nullopt;
 }
 
 } // namespace
@@ -122,7 +112,13 @@ int main(int argc, char* argv[]) {
     QCoreApplication::setApplicationVersion(RODOZEZ_VERSION);
     if (rodozez::WantsSummary(arguments))
         return rodozez::RunSummary(arguments);
-    const RunRequest request = ReadCommandLine(arguments);
+    RunRequest request;
+    try {
+        if (const auto answered = ReadCommandLine(arguments, request))
+            return *answered;
+    } catch (const UsageError& e) {
+        return rodozez::ReportUsageError(e, kReportUsage);
+    }
 
     rodozez::LoadRegionalSettings();
     rodozez::StdoutLog log(stdout);

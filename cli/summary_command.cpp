@@ -8,32 +8,27 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "command_line.h"
 #include "errors.h"
 #include "mrtg_config.h"
 #include "period_calendar.h"
 #include "program_messages.h"
 #include "summary.h"
 #include "summary_formats.h"
+#include "summary_run.h"
 #include "when.h"
 #include "zone_calendar.h"
 
 namespace rodozez {
 namespace {
 
-enum class Grouping { WholeRange, Day, Month };
 enum class Format { Text, Csv, Json };
 
-// One log to sum: where it is and how the output names it.
-struct LogToSum {
-    std::string path;
-    std::string name;  // CSV and JSON
-    std::string title; // the table
-};
-
 struct SummaryRequest {
-    Grouping grouping = Grouping::WholeRange;
+    PeriodKind by = PeriodKind::WholeRange;
     Format format = Format::Text;
     QTimeZone zone = QTimeZone::utc();
     SummaryRange range;
@@ -41,10 +36,9 @@ struct SummaryRequest {
     std::vector<std::string> logs;
 };
 
-// A usage error: the message and how to ask for help, and the status to leave with.
-struct UsageError {
-    std::string message;
-};
+constexpr Usage kSummaryUsage{"--summary [--by day|month] [--tz ZONE] [--format text|csv|json] "
+                              "[--start WHEN] [--end WHEN] LOGFILE...|--config MRTG.CFG",
+                              "--summary --help"};
 
 // The one value of `option`, or nothing; a second value is a usage error.
 std::optional<std::string> OneValue(const QCommandLineParser& parser,
@@ -76,7 +70,9 @@ std::int64_t ReadEdge(const std::string& option, const std::string& text, RangeE
     return ZoneSeconds(date, QTime(parts.hour, parts.minute, parts.second), zone);
 }
 
-SummaryRequest ReadSummaryCommandLine(const QStringList& arguments) {
+// Reads the summary's command line into `request`. Answers --help and --version, returning the
+// exit status to leave with; throws UsageError.
+std::optional<int> ReadSummaryCommandLine(const QStringList& arguments, SummaryRequest& request) {
     QCommandLineParser parser;
     parser.setApplicationDescription(SummaryHelpText());
     const QCommandLineOption helpOption = parser.addHelpOption();
@@ -99,19 +95,14 @@ SummaryRequest ReadSummaryCommandLine(const QStringList& arguments) {
         parser.addOption(*option);
     parser.addPositionalArgument("LOGFILE...", "The MRTG log files to sum.");
 
-    if (!parser.parse(arguments))
-        throw UsageError{Bytes(parser.errorText())};
-    if (parser.isSet(helpOption))
-        parser.showHelp(0);
-    if (parser.isSet(versionOption))
-        parser.showVersion();
+    if (const auto answered = ParseOrAnswer(parser, arguments, helpOption, versionOption))
+        return answered;
 
-    SummaryRequest request;
     if (const auto by = OneValue(parser, byOption)) {
         if (*by == "day")
-            request.grouping = Grouping::Day;
+            request.by = PeriodKind::Day;
         else if (*by == "month")
-            request.grouping = Grouping::Month;
+            request.by = PeriodKind::Month;
         else
             throw UsageError{"invalid --by '" + *by + "': expected day or month"};
     }
@@ -146,7 +137,7 @@ SummaryRequest ReadSummaryCommandLine(const QStringList& arguments) {
         throw UsageError{"LOGFILE and --config cannot be given together"};
     if (!request.config && request.logs.empty())
         throw UsageError{"no LOGFILE given"};
-    return request;
+    return std::nullopt;
 }
 
 // The logs to sum: those given, or those of the configuration. Nothing when the configuration
@@ -177,38 +168,12 @@ std::optional<std::vector<LogToSum>> LogsToSum(const SummaryRequest& request) {
     return logs;
 }
 
-// The text of a period in the table: its date or month when the row is the whole period,
-// otherwise its start and end instants.
-PeriodText TablePeriodText(Grouping grouping, const PeriodCalendar& calendar,
-                           const ZoneInstantText& instants) {
-    return
-        [grouping, &calendar, &instants](std::int64_t start, std::int64_t end, std::string& out) {
-            const std::size_t from = out.size();
-            instants.Append(start, out);
-            if (grouping != Grouping::WholeRange && calendar.PeriodStart(start) == start &&
-                calendar.NextPeriodStart(start) == end) {
-                const std::size_t dateEnd = out.find('T', from);
-                out.resize(grouping == Grouping::Day ? dateEnd : out.rfind('-', dateEnd));
-                return;
-            }
-            out += " to ";
-            instants.Append(end, out);
-        };
-}
-
 int Summarize(const SummaryRequest& request) {
     const std::optional<std::vector<LogToSum>> logs = LogsToSum(request);
     if (!logs)
         return kRunFailed;
-
-    const WholeRange wholeRange;
-    std::unique_ptr<ZoneCalendar> zoneCalendar;
-    if (request.grouping != Grouping::WholeRange)
-        zoneCalendar = std::make_unique<ZoneCalendar>(
-            request.zone,
-            request.grouping == Grouping::Day ? CalendarUnit::Day : CalendarUnit::Month);
-    const PeriodCalendar& calendar =
-        zoneCalendar ? static_cast<const PeriodCalendar&>(*zoneCalendar) : wholeRange;
+    const SummaryQuery query{*logs, request.range, request.by};
+    const std::unique_ptr<SummaryCalendar> calendar = ZoneCalendars(request.zone)(request.by);
     const ZoneInstantText instants(request.zone);
     const InstantText instantText = [&instants](std::int64_t second, std::string& out) {
         instants.Append(second, out);
@@ -223,33 +188,35 @@ int Summarize(const SummaryRequest& request) {
         writer = MakeJsonWriter(instantText);
         break;
     case Format::Text:
-        writer = MakeTextWriter(TablePeriodText(request.grouping, calendar, instants), calendar,
-                                logs->size() > 1);
+        writer = MakeTextWriter(
+            [&calendar, &instantText](std::int64_t start, std::int64_t end, std::string& out) {
+                AppendRowText(*calendar, instantText, start, end, out);
+            },
+            logs->size() > 1);
         break;
     }
 
     int status = 0;
     std::string out;
     writer->Begin(out);
-    for (const LogToSum& log : *logs) {
-        try {
-            writer->Add(out,
-                        {log.name, log.title, SummarizeLog(log.path, request.range, calendar)});
-        } catch (const std::exception& e) {
-            Write(stdout, out); // what came before the failure comes first
-            out.clear();
-            WriteError(log.path + ": " + WithFullStop(e.what()));
-            status = kRunFailed;
-            continue;
-        }
-        if (out.size() >= 64 * 1024) {
-            Write(stdout, out);
-            out.clear();
-        }
-    }
-    writer->End(out);
+    const CombinedRows combined =
+        SumInOrder(query, *calendar, [&](const LogToSum& log, LogResult& result) {
+            if (!result.error.empty()) {
+                Write(stdout, out); // what came before the failure comes first
+                out.clear();
+                WriteError(log.path + ": " + result.error);
+                status = kRunFailed;
+                return;
+            }
+            writer->Add(out, {log.name, log.title, std::move(result.rows)});
+            if (out.size() >= 64 * 1024) {
+                Write(stdout, out);
+                out.clear();
+            }
+        });
+    writer->End(out, combined);
     Write(stdout, out);
-    if (std::ferror(stdout)) {
+    if (OutputFailed()) {
         WriteError("cannot write the output.");
         return kRunFailed;
     }
@@ -295,15 +262,10 @@ QString SummaryHelpText() {
 int RunSummary(const QStringList& arguments) {
     SummaryRequest request;
     try {
-        request = ReadSummaryCommandLine(arguments);
+        if (const auto answered = ReadSummaryCommandLine(arguments, request))
+            return *answered;
     } catch (const UsageError& e) {
-        WriteError(e.message);
-        Write(stderr, std::string("Usage: ") + kProgram +
-                          " --summary [--by day|month] [--tz ZONE] [--format text|csv|json] "
-                          "[--start WHEN] [--end WHEN] LOGFILE...|--config MRTG.CFG\n"
-                          "Try '" +
-                          kProgram + " --summary --help' for more information.\n");
-        return kUsageError;
+        return ReportUsageError(e, kSummaryUsage);
     }
     return Summarize(request);
 }

@@ -317,23 +317,60 @@ std::string ZoneInstantText::operator()(std::int64_t second) const {
     return text;
 }
 
-std::string IsoInstantText(std::int64_t second, int offsetSeconds, bool utc) {
+namespace {
+
+// The civil date of `second` on a clock `offsetSeconds` ahead of UTC, and its time of day.
+std::pair<CivilDate, std::int64_t> CivilAt(std::int64_t second, int offsetSeconds) {
     // Split first, so adding the offset cannot overflow at the far ends of the seconds.
     std::int64_t day = FloorDivide(second, kSecondsPerDay);
     std::int64_t clock = FloorModulo(second, kSecondsPerDay) + offsetSeconds; // -1 to 2 days
     const std::int64_t carry = FloorDivide(clock, kSecondsPerDay);
     day += carry;
     clock -= carry * kSecondsPerDay; // 0 to 86399
-    const CivilDate date = CivilFromDays(day + kUnixEpochDay);
+    return {CivilFromDays(day + kUnixEpochDay), clock};
+}
 
-    std::string text;
+// "2026-03-29", or "2026-03" without `withDay`; years beyond 0000 to 9999 with a sign.
+void AppendIsoDate(std::string& text, const CivilDate& date, bool withDay) {
     if (date.year < 0 || date.year > 9999)
         text += date.year < 0 ? '-' : '+';
     AppendDigits(text, date.year < 0 ? -date.year : date.year, 4);
     text += '-';
     AppendDigits(text, date.month, 2);
+    if (!withDay)
+        return;
     text += '-';
     AppendDigits(text, date.day, 2);
+}
+
+} // namespace
+
+bool ZoneCalendar::AppendPeriodName(std::int64_t periodStart, std::string& out) const {
+    // The offset as ZoneInstantText finds it, so a name is the date its start is written with.
+    const int offset =
+        IsUtc(m_zone) ? 0 : OffsetAt(m_zone, std::clamp(periodStart, m_first, m_last));
+    AppendIsoDate(out, CivilAt(periodStart, offset).first, m_unit == CalendarUnit::Day);
+    return true;
+}
+
+CalendarFactory ZoneCalendars(const QTimeZone& zone) {
+    return [zone](PeriodKind kind) -> std::unique_ptr<SummaryCalendar> {
+        switch (kind) {
+        case PeriodKind::Day:
+            return std::make_unique<ZoneCalendar>(zone, CalendarUnit::Day);
+        case PeriodKind::Month:
+            return std::make_unique<ZoneCalendar>(zone, CalendarUnit::Month);
+        case PeriodKind::WholeRange:
+            break;
+        }
+        return std::make_unique<WholeRangeCalendar>();
+    };
+}
+
+std::string IsoInstantText(std::int64_t second, int offsetSeconds, bool utc) {
+    const auto [date, clock] = CivilAt(second, offsetSeconds);
+    std::string text;
+    AppendIsoDate(text, date, true);
     text += 'T';
     AppendDigits(text, clock / 3600, 2);
     text += ':';

@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "period_calendar.h"
+#include "summary_run.h"
 
 namespace rodozez {
 
@@ -51,8 +52,9 @@ enum class CalendarUnit { Hour, Day, Week, Month, Year };
 // 31 March, 30 April. Periods cover years 0001 to 9999 of the zone; the seconds before and after
 // them form one period each. Answers are kept, so the zone is consulted about each period once
 // however many logs are summed with this calendar; for that reason one calendar must not be used
-// by two threads at once.
-class ZoneCalendar final : public PeriodCalendar {
+// by two threads at once. Periods are named by their date, "2026-03-29", or month, "2026-03", as
+// ZoneInstantText writes the date of their first instant.
+class ZoneCalendar final : public SummaryCalendar {
 public:
     // Throws std::invalid_argument when `billingDay` is outside 1 to 31; other units ignore it.
     ZoneCalendar(QTimeZone zone, CalendarUnit unit, int billingDay = 1);
@@ -61,6 +63,7 @@ public:
 
     std::int64_t PeriodStart(std::int64_t second) const override;
     std::int64_t NextPeriodStart(std::int64_t periodStart) const override;
+    bool AppendPeriodName(std::int64_t periodStart, std::string& out) const override;
 
 private:
     // The start of the period holding `second`, and of the one after, for the years covered.
@@ -87,6 +90,10 @@ private:
     // a neighbour, several times running, and a search would cost more than all else.
     mutable Known::const_iterator m_recent = m_known.end();
 };
+
+// The summary's one calendar factory: the periods of each kind in `zone` (PeriodKind::WholeRange
+// gives one period for every second).
+CalendarFactory ZoneCalendars(const QTimeZone& zone);
 
 // Writes instants as ISO 8601 texts in a zone, with the offset in force at that instant:
 // "2026-03-29T00:00:00+01:00", and "Z" in place of the offset when the zone is UTC (by any of

@@ -1,6 +1,7 @@
 #pragma once
 // What the summary window asks of the core, and what it gets back: each log summed on its own
-// over one range and one calendar, away from the window's thread.
+// over one range and one calendar, away from the window's thread. A thin caller of the summary's
+// layer (summary_run.h), in the window's own types.
 
 #include <QString>
 #include <QStringList>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "summary.h"
+#include "summary_run.h"
 #include "summary_text.h"
 
 namespace rodozez {
@@ -34,9 +36,10 @@ struct LogOutcome {
 struct SummaryOutcome {
     SummaryRequest request;
     std::vector<LogOutcome> logs; // in the order of request.paths
+    CombinedRows combined;        // the logs summed, per period; empty when cancelled
 };
 
-// Sums every log of `request` with the core's SummarizeLog, on as many threads as there are
+// Sums every log of `request` with the summary's SumInParallel, on as many threads as there are
 // cores (up to four, this one among them); the error that ends one log's summary is kept as its
 // message and the others go on. Once `cancelled` is set, stops early and returns only the logs
 // summed before the first one left out. Never throws for a log's sake.

@@ -21,12 +21,18 @@ void FakeInstant(std::int64_t second, std::string& out) {
     out += "t" + std::to_string(second);
 }
 
-std::string Write(SummaryWriter& writer, const std::vector<LogSummary>& logs) {
+// Writes `logs` as the command line does: each log, then the logs combined by the summary's
+// combining step per period of `calendar`.
+std::string Write(SummaryWriter& writer, const std::vector<LogSummary>& logs,
+                  const PeriodCalendar& calendar = WholeRange()) {
     std::string out;
+    LogCombiner combiner(calendar);
     writer.Begin(out);
-    for (const LogSummary& log : logs)
+    for (const LogSummary& log : logs) {
         writer.Add(out, log);
-    writer.End(out);
+        combiner.Add(log.rows);
+    }
+    writer.End(out, combiner.Rows());
     return out;
 }
 
@@ -142,7 +148,7 @@ TEST(SummaryTable, ListsEachLogThenAddsThemUpPerPeriodAndOverall) {
         {"a.log", "Router A", {{0, 100, 1024, 2048, 100}, {100, 200, 1536, 0, 100}}},
         {"b.log", "Router B", {{150, 200, kMax, kMax, 25}}},
     };
-    EXPECT_EQ(Write(*MakeTextWriter(FakePeriod, hundreds, true), logs),
+    EXPECT_EQ(Write(*MakeTextWriter(FakePeriod, true), logs, hundreds),
               "Router A\n"
               "period               in            out       in + out\n"
               "p0-100    1024 1.00 KiB  2048 2.00 KiB  3072 3.00 KiB\n"
@@ -168,12 +174,11 @@ TEST(SummaryTable, ListsEachLogThenAddsThemUpPerPeriodAndOverall) {
 }
 
 TEST(SummaryTable, TellsALogWithoutRowsAndSkipsTheSumOfOneLog) {
-    const WholeRange whole;
     const std::vector<LogSummary> logs = {
         {"a.log", "a.log", {{0, 10, -3, -2000, 4}}},
         {"b.log", "b.log", {}},
     };
-    EXPECT_EQ(Write(*MakeTextWriter(FakePeriod, whole, false), logs),
+    EXPECT_EQ(Write(*MakeTextWriter(FakePeriod, false), logs),
               "a.log\n"
               "period       in              out         in + out\n"
               "p0-10   -3 -3 B  -2000 -1.95 KiB  -2003 -1.96 KiB  covered 40.0%\n"

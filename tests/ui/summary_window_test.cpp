@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -28,6 +29,7 @@
 #include "modal.h"
 #include "summary.h"
 #include "summary_chart.h"
+#include "summary_job.h"
 #include "summary_model.h"
 #include "summary_window.h"
 #include "zone_calendar.h"
@@ -83,6 +85,8 @@ private slots:
     void opensSeveralLogsOverTheDaysTheyCover();
     void rangeStartsNoEarlierThanTheLogs();
     void cancellingTheDialogOpensNothing();
+    void opensALogEndingAtMidnightOnItsLastMonth();
+    void supersededSumReadsNoFurtherLog();
     void tableHoldsTheCoresFiguresByDay();
     void zoneMovesTheRowsToItsDays();
     void saveAsCsvWritesTheCommandLinesBytes_data();
@@ -304,6 +308,32 @@ void SummaryWindowTest::cancellingTheDialogOpensNothing() {
     SummaryFromMenu({});
     QTest::qWait(50);
     QVERIFY(!Window() || !Window()->isVisible());
+}
+
+void SummaryWindowTest::opensALogEndingAtMidnightOnItsLastMonth() {
+    // Newest entry at 2026-04-01 00:00 UTC, the zone the window opens in: the entry counts for
+    // 31 March, and 1 April holds no second of the log.
+    const QString d = WriteLog(QStringLiteral("d.log"), MakeLog(Utc(2026, 4, 1), 3600, 100, 1, 1));
+    SummaryFromMenu({d});
+    QCOMPARE(Window()->ZoneBox->currentData().toString(), QStringLiteral("UTC"));
+    QCOMPARE(Window()->FromDate->date(), QDate(2026, 3, 27));
+    QCOMPARE(Window()->ToDate->date(), QDate(2026, 3, 31));
+    QVERIFY(Window()->Grid->model()->rowCount() > 0);
+}
+
+void SummaryWindowTest::supersededSumReadsNoFurtherLog() {
+    // A sum whose results nobody will look at any more must not go on reading logs: with the
+    // cancel set before it starts, no log is read (a missing one would otherwise give its error).
+    SummaryRequest request;
+    request.paths = {m_logA, m_folder.filePath(QStringLiteral("missing.log")), m_logB};
+    request.range = WholeDays(QDate(2026, 3, 1), QDate(2026, 3, 3), QTimeZone::utc());
+    const std::atomic<bool> cancelled{true};
+    QCOMPARE(SummarizeLogs(request, cancelled).logs.size(), std::size_t{0});
+    const std::atomic<bool> running{false};
+    const SummaryOutcome whole = SummarizeLogs(request, running);
+    QCOMPARE(whole.logs.size(), std::size_t{3});
+    QVERIFY(!whole.logs[1].error.isEmpty());
+    QCOMPARE(whole.combined.periods.size(), std::size_t{3}); // three days, both logs in them
 }
 
 void SummaryWindowTest::tableHoldsTheCoresFiguresByDay() {

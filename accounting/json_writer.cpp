@@ -1,0 +1,124 @@
+// JSON: one array of objects, one object a line; always valid JSON, whatever the bytes of a name.
+#include <utility>
+
+#include "exact_total.h"
+#include "summary_formats.h"
+
+namespace rodozez {
+namespace {
+
+// The length of the UTF-8 sequence at the start of `text` (1 to 4), or 0 when it is not one:
+// a stray continuation byte, a sequence cut short, an overlong form, a surrogate, beyond U+10FFFF.
+std::size_t Utf8Length(std::string_view text) {
+    const auto byte = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned lead = byte(0);
+    std::size_t length = 0;
+    unsigned low = 0x80; // the lowest and highest second byte the lead allows
+    unsigned high = 0xBF;
+    if (lead < 0x80)
+        return 1;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (text.size() < length || byte(1) < low || byte(1) > high)
+        return 0;
+    for (std::size_t i = 2; i < length; ++i)
+        if (byte(i) < 0x80 || byte(i) > 0xBF)
+            return 0;
+    return length;
+}
+
+void AppendJsonString(std::string& out, std::string_view text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    out += '"';
+    while (!text.empty()) {
+        const auto c = static_cast<unsigned char>(text.front());
+        const std::size_t length = Utf8Length(text);
+        if (length == 0) {
+            out += "\\ufffd";
+            text.remove_prefix(1);
+            continue;
+        }
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c < 0x20) {
+            out += "\\u00";
+            out += kHex[c >> 4];
+            out += kHex[c & 0xF];
+        } else {
+            out.append(text.substr(0, length));
+        }
+        text.remove_prefix(length);
+    }
+    out += '"';
+}
+
+class JsonWriter final : public SummaryWriter {
+public:
+    explicit JsonWriter(InstantText instantText) : m_instantText(std::move(instantText)) {}
+    void Begin(std::string& out) override { out += '['; }
+    void Add(std::string& out, const LogSummary& log) override {
+        std::string name;
+        AppendJsonString(name, log.log);
+        for (const PeriodTotals& row : log.rows) {
+            out += m_first ? "\n" : ",\n";
+            m_first = false;
+            out += "{\"log\":";
+            out += name;
+            out += ",\"start\":";
+            AppendInstant(out, row.start);
+            out += ",\"end\":";
+            AppendInstant(out, row.end);
+            out += ",\"in_bytes\":";
+            AppendNumber(out, row.inBytes);
+            out += ",\"out_bytes\":";
+            AppendNumber(out, row.outBytes);
+            out += ",\"covered_seconds\":";
+            AppendNumber(out, row.coveredSeconds);
+            out += '}';
+        }
+    }
+    void End(std::string& out, const CombinedRows&) override { out += m_first ? "]\n" : "\n]\n"; }
+
+private:
+    void AppendInstant(std::string& out, std::int64_t second) {
+        m_scratch.clear();
+        m_instantText(second, m_scratch);
+        AppendJsonString(out, m_scratch);
+    }
+
+    InstantText m_instantText;
+    std::string m_scratch;
+    bool m_first = true;
+};
+
+} // namespace
+
+std::unique_ptr<SummaryWriter> MakeJsonWriter(InstantText instantText) {
+    return std::make_unique<JsonWriter>(std::move(instantText));
+}
+
+std::string JsonString(std::string_view text) {
+    std::string out;
+    AppendJsonString(out, text);
+    return out;
+}
+
+} // namespace rodozez
