@@ -22,9 +22,32 @@ constexpr int kLeft = 88;
 constexpr int kTop = 12;
 constexpr int kPlotHeight = 200;
 constexpr int kBottom = 36;
-constexpr int kSlot = 44;
-constexpr int kBar = 16;
 constexpr int kRight = 12;
+
+// Each period's slot, wide enough for its label under it up to a year of months; narrower
+// beyond, with a label under every few.
+struct Slots {
+    int slot;
+    int bar;
+    std::size_t labelEvery;
+    int width; // of the whole chart
+};
+
+Slots SlotsFor(std::size_t n) {
+    const bool few = n <= 12;
+    const int slot = few ? 64 : 32;
+    return {slot, few ? 20 : 12, few ? 1 : (n + 11) / 12,
+            kLeft + static_cast<int>(n) * slot + kRight};
+}
+
+// The chart keeps its drawn size within 0.75 to 1.5 times its own units, so its text stays
+// readable; its figure scrolls sideways where the window is narrower.
+std::string ChartOpening(std::string_view cls, int width, int height) {
+    return "<figure>\n<svg class=\"chart " + std::string(cls) + "\" role=\"img\" viewBox=\"0 0 " +
+           std::to_string(width) + " " + std::to_string(height) +
+           "\" style=\"min-width: " + std::to_string(width * 3 / 4) +
+           "px; max-width: " + std::to_string(width * 3 / 2) + "px\">\n";
+}
 
 constexpr std::string_view kStyle = R"(
 :root { color-scheme: light; }
@@ -33,8 +56,8 @@ body { margin: 0 auto; max-width: 72rem; padding: 1rem; font-family: system-ui, 
 h1 { font-size: 1.5rem; margin: 0 0 .5rem; overflow-wrap: anywhere; }
 h2 { font-size: 1.25rem; margin: 2rem 0 .5rem; overflow-wrap: anywhere; }
 .about { margin: 0; color: #333; }
-figure { margin: 0 0 1rem; }
-svg.chart { display: block; width: 100%; height: auto; max-height: 24rem; }
+figure { margin: 0 0 1rem; overflow-x: auto; }
+svg.chart { display: block; width: 100%; height: auto; }
 svg text { font-size: 12px; fill: #333; }
 .axis { stroke: #555; stroke-width: 1; }
 .grid { stroke: #ccc; stroke-width: 1; }
@@ -58,7 +81,7 @@ tfoot th, tfoot td { font-weight: bold; border-top: 2px solid #555; }
   body { max-width: none; padding: 0; font-size: 10pt; }
   section { break-inside: avoid; }
   .table-wrap { overflow: visible; }
-  svg.chart { max-height: 16rem; }
+  figure { overflow: visible; }
   * { print-color-adjust: exact; -webkit-print-color-adjust: exact; }
 }
 )";
@@ -154,14 +177,13 @@ void AppendBarChart(std::string& out, const HtmlBill& bill, const std::vector<La
     std::int64_t top = 0;
     for (const BillRow& row : bill.rows)
         top = std::max({top, row.inBytes, row.outBytes});
-    const int width = kLeft + static_cast<int>(n) * kSlot + kRight;
-    const int height = kTop + kPlotHeight + kBottom;
+    const Slots slots = SlotsFor(n);
+    const int width = slots.width;
     const double scale = top > 0 ? kPlotHeight / static_cast<double>(top) : 0;
     const int baseline = kTop + kPlotHeight;
 
-    out += "<figure>\n<svg class=\"chart bars\" role=\"img\" viewBox=\"0 0 " +
-           std::to_string(width) + " " + std::to_string(height) +
-           "\">\n<title>Bytes in and out per period: ";
+    out += ChartOpening("bars", width, kTop + kPlotHeight + kBottom);
+    out += "<title>Bytes in and out per period: ";
     AppendEscaped(out, bill.title);
     out += "</title>\n<desc>";
     if (n == 0) {
@@ -188,31 +210,29 @@ void AppendBarChart(std::string& out, const HtmlBill& bill, const std::vector<La
     out += "<line class=\"axis\" x1=\"" + std::to_string(kLeft) + "\" x2=\"" +
            std::to_string(width - kRight) + "\" y1=\"" + std::to_string(baseline) + "\" y2=\"" +
            std::to_string(baseline) + "\"/>\n";
-    // Labels under every period while they fit, else under every k-th.
-    const std::size_t every = std::max<std::size_t>(1, (n + 15) / 16);
     for (std::size_t i = 0; i < n; ++i) {
         const BillRow& row = bill.rows[i];
-        const int slot = kLeft + static_cast<int>(i) * kSlot;
+        const int slot = kLeft + static_cast<int>(i) * slots.slot;
         const struct {
             std::string_view name;
             std::string_view cls;
             std::string_view colour;
             std::int64_t bytes;
             int x;
-        } bars[] = {{"In", "bar-in", kInColour, row.inBytes, slot + kSlot / 2 - kBar},
-                    {"Out", "bar-out", kOutColour, row.outBytes, slot + kSlot / 2}};
+        } bars[] = {{"In", "bar-in", kInColour, row.inBytes, slot + slots.slot / 2 - slots.bar},
+                    {"Out", "bar-out", kOutColour, row.outBytes, slot + slots.slot / 2}};
         for (const auto& bar : bars) {
             const double h = static_cast<double>(bar.bytes) * scale;
             out += "<rect class=\"" + std::string(bar.cls) + "\" x=\"" + std::to_string(bar.x) +
-                   "\" y=\"" + Coordinate(baseline - h) + "\" width=\"" + std::to_string(kBar) +
-                   "\" height=\"" + Coordinate(h) + "\" fill=\"" + std::string(bar.colour) +
-                   "\"><title>" + std::string(bar.name) + ", ";
+                   "\" y=\"" + Coordinate(baseline - h) + "\" width=\"" +
+                   std::to_string(slots.bar) + "\" height=\"" + Coordinate(h) + "\" fill=\"" +
+                   std::string(bar.colour) + "\"><title>" + std::string(bar.name) + ", ";
             AppendEscaped(out, labels[i].period);
-            out += ": " + GroupedDigits(bar.bytes) + " bytes (" +
+            out += ": " + GroupedDigits(bar.bytes) + (bar.bytes == 1 ? " byte (" : " bytes (") +
                    ByteFigure(static_cast<double>(bar.bytes)) + ")</title></rect>\n";
         }
-        if (i % every == 0) {
-            out += "<text x=\"" + std::to_string(slot + kSlot / 2) + "\" y=\"" +
+        if (i % slots.labelEvery == 0) {
+            out += "<text x=\"" + std::to_string(slot + slots.slot / 2) + "\" y=\"" +
                    std::to_string(baseline + 16) + "\" text-anchor=\"middle\">";
             AppendEscaped(out, labels[i].period);
             out += "</text>\n";
@@ -234,14 +254,14 @@ void AppendRateChart(std::string& out, const HtmlPageInfo& info, const HtmlBill&
                                   row.percentile->inUpperBps, row.percentile->outUpperBps})
                 if (v)
                     top = std::max(top, *v);
-    const int width = kLeft + static_cast<int>(n) * kSlot + kRight;
-    const int height = kTop + kPlotHeight + kBottom;
+    const Slots slots = SlotsFor(n);
+    const int width = slots.width;
     const double scale = top > 0 ? kPlotHeight / static_cast<double>(top) : 0;
     const int baseline = kTop + kPlotHeight;
     const std::string name = PercentileOrdinal(info.percentile);
 
-    out += "<figure>\n<svg class=\"chart rates\" role=\"img\" viewBox=\"0 0 " +
-           std::to_string(width) + " " + std::to_string(height) + "\">\n<title>";
+    out += ChartOpening("rates", width, kTop + kPlotHeight + kBottom);
+    out += "<title>";
     AppendEscaped(out, name);
     out += " percentile of the rates in and out per period: ";
     AppendEscaped(out, bill.title);
@@ -260,9 +280,8 @@ void AppendRateChart(std::string& out, const HtmlPageInfo& info, const HtmlBill&
     out += "<line class=\"axis\" x1=\"" + std::to_string(kLeft) + "\" x2=\"" +
            std::to_string(width - kRight) + "\" y1=\"" + std::to_string(baseline) + "\" y2=\"" +
            std::to_string(baseline) + "\"/>\n";
-    const std::size_t every = std::max<std::size_t>(1, (n + 15) / 16);
     for (std::size_t i = 0; i < n; ++i) {
-        const int slot = kLeft + static_cast<int>(i) * kSlot;
+        const int slot = kLeft + static_cast<int>(i) * slots.slot;
         if (const auto& p = bill.rows[i].percentile) {
             const struct {
                 std::string_view name;
@@ -276,7 +295,7 @@ void AppendRateChart(std::string& out, const HtmlPageInfo& info, const HtmlBill&
                     const std::string y = Coordinate(baseline - static_cast<double>(value) * scale);
                     out += "<line class=\"" + std::string(dashed ? "upper-" : "pct-") +
                            std::string(line.name) + "\" x1=\"" + std::to_string(slot + 4) +
-                           "\" x2=\"" + std::to_string(slot + kSlot - 4) + "\" y1=\"" + y +
+                           "\" x2=\"" + std::to_string(slot + slots.slot - 4) + "\" y1=\"" + y +
                            "\" y2=\"" + y + "\" stroke=\"" + std::string(line.colour) +
                            "\" stroke-width=\"3\"" + (dashed ? " stroke-dasharray=\"4 3\"" : "") +
                            "><title>";
@@ -290,8 +309,8 @@ void AppendRateChart(std::string& out, const HtmlPageInfo& info, const HtmlBill&
                     segment(*line.upper, true, "upper bound of the " + name);
             }
         }
-        if (i % every == 0) {
-            out += "<text x=\"" + std::to_string(slot + kSlot / 2) + "\" y=\"" +
+        if (i % slots.labelEvery == 0) {
+            out += "<text x=\"" + std::to_string(slot + slots.slot / 2) + "\" y=\"" +
                    std::to_string(baseline + 16) + "\" text-anchor=\"middle\">";
             AppendEscaped(out, labels[i].period);
             out += "</text>\n";

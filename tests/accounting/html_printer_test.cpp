@@ -58,7 +58,7 @@ TEST(FormatHtmlPage, TableGivesTheRowsExactFigures) {
 TEST(FormatHtmlPage, BarHeightsFollowTheBytes) {
     const std::string page = FormatHtmlPage(Info(), {{"r", Rows()}}, Label);
     const std::regex barPattern("<rect class=\"bar-(in|out)\" x=\"([0-9]+)\" y=\"([0-9.]+)\" "
-                                "width=\"16\" height=\"([0-9.]+)\"");
+                                "width=\"20\" height=\"([0-9.]+)\"");
     std::vector<std::string> bars;
     for (auto it = std::sregex_iterator(page.begin(), page.end(), barPattern);
          it != std::sregex_iterator(); ++it)
@@ -67,10 +67,26 @@ TEST(FormatHtmlPage, BarHeightsFollowTheBytes) {
     // The tallest, 1,234,567,890,123 bytes out, is the plot's 200 units; the rest in proportion
     // (1 TiB: 178.12), each standing on the baseline at 212.
     const std::vector<std::string> expected = {
-        "in x94 y33.88 h178.12", "out x110 y167.47 h44.53", "in x138 y122.94 h89.06",
-        "out x154 y212 h0",      "in x182 y212 h0",         "out x198 y12 h200",
+        "in x100 y33.88 h178.12", "out x120 y167.47 h44.53", "in x164 y122.94 h89.06",
+        "out x184 y212 h0",       "in x228 y212 h0",         "out x248 y12 h200",
     };
     EXPECT_EQ(bars, expected);
+}
+
+TEST(FormatHtmlPage, NarrowsTheSlotsPastAYearOfPeriods) {
+    std::vector<BillRow> rows;
+    for (std::int64_t i = 0; i < 13; ++i)
+        rows.push_back({"r", i * kMonth, (i + 1) * kMonth, i, i, kMonth, std::nullopt});
+    const std::string page = FormatHtmlPage(Info(), {{"r", rows}}, Label);
+    EXPECT_THAT(page, testing::HasSubstr("viewBox=\"0 0 516 248\" style=\"min-width: 387px; "
+                                         "max-width: 774px\""));
+    EXPECT_THAT(page,
+                testing::HasSubstr("<rect class=\"bar-out\" x=\"488\" y=\"12\" width=\"12\""));
+    std::size_t labels = 0;
+    for (std::size_t at = 0; (at = page.find("text-anchor=\"middle\">p", at)) != std::string::npos;
+         ++at)
+        ++labels;
+    EXPECT_EQ(labels, 7u); // p0, p2, ..., p12
 }
 
 TEST(FormatHtmlPage, EscapesEveryNameAndText) {
