@@ -13,6 +13,10 @@ std::optional<std::int64_t> EstimatePeriodBytes(std::int64_t bytes, std::int64_t
                                                 std::int64_t coveredSeconds) {
     if (coveredSeconds <= 0 || periodSeconds < 0)
         return std::nullopt;
+    // Entries out of order may cover a second twice: a period already covered in full (or more)
+    // is expected to end with what it has, never with less.
+    if (coveredSeconds >= periodSeconds)
+        return bytes;
     // Below 2^126 in magnitude, so exact in 128 bits.
     const Wide product = static_cast<Wide>(bytes) * periodSeconds;
     const UWide magnitude =

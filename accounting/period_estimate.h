@@ -8,8 +8,9 @@
 namespace rodozez {
 
 // bytes * periodSeconds / coveredSeconds, rounded half up (away from zero for negative bytes),
-// exact for any 64-bit arguments. Nothing when coveredSeconds is not positive, periodSeconds is
-// negative, or the estimate does not fit in a signed 64-bit integer.
+// exact for any 64-bit arguments; `bytes` itself once coveredSeconds reaches periodSeconds. Nothing
+// when coveredSeconds is not positive, periodSeconds is negative, or the estimate does not fit in a
+// signed 64-bit integer.
 std::optional<std::int64_t> EstimatePeriodBytes(std::int64_t bytes, std::int64_t periodSeconds,
                                                 std::int64_t coveredSeconds);
 

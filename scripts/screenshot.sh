@@ -2,7 +2,8 @@
 # Builds the program, starts it on a virtual X display, runs Log > Open on a sample log by
 # pressing the keys a user would (xdotool), and saves a picture of the main window. Then runs
 # Log > Summary on a real-size MRTG log made here and saves a picture of the summary window,
-# with the pointer resting on a bar, next to the first (OUT-summary.png).
+# with the pointer resting on a bar, next to the first (OUT-summary.png); last, pictures of the
+# summary's web page (OUT-page.png, OUT-page-narrow.png; see page-screenshot.sh).
 #
 #   scripts/screenshot.sh [LOG_FILE] [OUT.png]
 #
@@ -142,4 +143,7 @@ status=0
 wait "$app_pid" || status=$?
 app_pid=
 echo "rodozez exited with $status"
+
+# The summary's web page, as a browser draws it, beside the window's pictures.
+scripts/page-screenshot.sh "${out%.png}-page.png"
 exit "$status"

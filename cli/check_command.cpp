@@ -1,0 +1,175 @@
+#include "check_command.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <string_view>
+
+namespace rodozez {
+namespace {
+
+[[noreturn]] void Fail(const std::string& message) {
+    throw CheckUsageError(message);
+}
+
+CheckOf ReadOf(std::string_view option, std::string_view value) {
+    if (value == "in")
+        return CheckOf::In;
+    if (value == "out")
+        return CheckOf::Out;
+    if (value == "total")
+        return CheckOf::Total;
+    if (value == "max")
+        return CheckOf::Max;
+    Fail("--" + std::string(option) + " takes in, out, total or max, not \"" + std::string(value) +
+         "\"");
+}
+
+// A percentile as the summary takes it: a decimal number above 0, at most 100.
+std::string ReadPercentile(const std::string& value) {
+    double number = 0;
+    const char* end = value.data() + value.size();
+    const bool plain =
+        !value.empty() && value.find_first_not_of("0123456789.") == std::string::npos;
+    const auto [stop, error] = std::from_chars(value.data(), end, number);
+    if (!plain || error != std::errc() || stop != end || !(number > 0 && number <= 100))
+        Fail("--percentile takes a number above 0, at most 100, not \"" + value + "\"");
+    return value;
+}
+
+int ReadBillingDay(const std::string& value) {
+    if (value.empty() || value.size() > 2 ||
+        value.find_first_not_of("0123456789") != std::string::npos)
+        Fail("--billing-day takes a day from 1 to 31, not \"" + value + "\"");
+    const int day = std::stoi(value);
+    if (day < 1 || day > 31)
+        Fail("--billing-day takes a day from 1 to 31, not \"" + value + "\"");
+    return day;
+}
+
+} // namespace
+
+CheckRequest ReadCheckArguments(const std::vector<std::string>& arguments) {
+    CheckRequest request;
+    std::vector<std::string> seen;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == "--") {
+            request.logs.insert(request.logs.end(), arguments.begin() + static_cast<long>(i) + 1,
+                                arguments.end());
+            break;
+        }
+        if (!argument.starts_with("--") || argument.size() == 2) {
+            request.logs.push_back(argument);
+            continue;
+        }
+        std::string name = argument.substr(2);
+        std::optional<std::string> inlineValue;
+        if (const std::size_t equals = name.find('='); equals != std::string::npos) {
+            inlineValue = name.substr(equals + 1);
+            name.erase(equals);
+        }
+        if (name == "check" || name == "help") {
+            if (inlineValue)
+                Fail("--" + name + " takes no value");
+            request.help = request.help || name == "help";
+            continue;
+        }
+        static constexpr std::array<std::string_view, 14> kValued = {"warning-bytes",
+                                                                     "critical-bytes",
+                                                                     "quota-of",
+                                                                     "warning-rate",
+                                                                     "critical-rate",
+                                                                     "rate-of",
+                                                                     "percentile",
+                                                                     "step",
+                                                                     "warning-age",
+                                                                     "critical-age",
+                                                                     "by",
+                                                                     "billing-day",
+                                                                     "tz",
+                                                                     "combine"};
+        const bool valued =
+            name == "config" || std::find(kValued.begin(), kValued.end(), name) != kValued.end();
+        if (!valued)
+            Fail("Unknown option --" + name);
+        for (const std::string& earlier : seen)
+            if (earlier == name)
+                Fail("--" + name + " is given more than once");
+        seen.push_back(name);
+        if (!inlineValue && i + 1 >= arguments.size())
+            Fail("--" + name + " needs a value");
+        const std::string value = inlineValue ? *inlineValue : arguments[++i];
+        CheckThresholds& t = request.thresholds;
+        try {
+            if (name == "warning-bytes")
+                t.warningBytes = ParseCheckRange(value, CheckQuantity::Bytes);
+            else if (name == "critical-bytes")
+                t.criticalBytes = ParseCheckRange(value, CheckQuantity::Bytes);
+            else if (name == "warning-rate")
+                t.warningRate = ParseCheckRange(value, CheckQuantity::BitRate);
+            else if (name == "critical-rate")
+                t.criticalRate = ParseCheckRange(value, CheckQuantity::BitRate);
+            else if (name == "warning-age")
+                t.warningAge = ParseCheckRange(value, CheckQuantity::Seconds);
+            else if (name == "critical-age")
+                t.criticalAge = ParseCheckRange(value, CheckQuantity::Seconds);
+        } catch (const CheckRangeError& error) {
+            Fail("--" + name + ": " + error.what());
+        }
+        if (name == "quota-of")
+            t.quotaOf = ReadOf(name, value);
+        else if (name == "rate-of") {
+            t.rateOf = ReadOf(name, value);
+        } else if (name == "percentile")
+            t.percentile = ReadPercentile(value);
+        else if (name == "step") {
+            if (value.empty() || value.size() > 5 ||
+                value.find_first_not_of("0123456789") != std::string::npos ||
+                std::stoi(value) == 0 || 86400 % std::stoi(value) != 0)
+                Fail("--step takes a positive divisor of 86400 seconds, not \"" + value + "\"");
+            t.stepSeconds = std::stoi(value);
+        } else if (name == "by")
+            request.by = value;
+        else if (name == "billing-day")
+            request.billingDay = ReadBillingDay(value);
+        else if (name == "tz")
+            request.zone = value;
+        else if (name == "combine")
+            request.combine = value;
+        else if (name == "config")
+            request.config = value;
+    }
+    if (request.help)
+        return request;
+    if (request.billingDay && request.by != "month")
+        Fail("--billing-day needs --by month");
+    if (request.logs.empty() && request.config.empty())
+        Fail("No log to check: name one or more logs, or --config");
+    return request;
+}
+
+std::string CheckHelpText() {
+    return "rodozez-sum --check [options] LOG... | --config FILE\n"
+           "Checks the current billing period for a monitoring system: one line\n"
+           "\"RODOZEZ OK|WARNING|CRITICAL|UNKNOWN - text | performance data\", exit 0, 1, 2 or 3.\n"
+           "\n"
+           "Thresholds are ranges: N (alert outside 0..N), N: (below N), ~:N (above N),\n"
+           "N:M (outside N..M), @N:M (inside N..M).\n"
+           "  --warning-bytes, --critical-bytes RANGE  bytes so far and expected for the period\n"
+           "                                           (B, kB, MB, GB, TB, KiB, MiB, GiB, TiB)\n"
+           "  --quota-of in|out|total|max              what the quota counts (total)\n"
+           "  --warning-rate, --critical-rate RANGE    the percentile, or its upper bound where\n"
+           "                                           the period has averaged rows (bit/s,\n"
+           "                                           kbit/s, Mbit/s, Gbit/s)\n"
+           "  --rate-of in|out|total|max               which percentile (max)\n"
+           "  --percentile P                           (95)\n"
+           "  --warning-age, --critical-age RANGE      age of the newest entry (s, min, h, d)\n"
+           "The period: --by hour|day|week|month|year (month), --billing-day N, --tz ZONE,\n"
+           "--combine NAME for one bill of all logs.\n"
+           "\n"
+           "Example: rodozez-sum --check --warning-bytes 1.8TiB --critical-bytes 2TiB \\\n"
+           "  --warning-age 15min --critical-age 1h /var/www/mrtg/router_2.log\n";
+}
+
+} // namespace rodozez
