@@ -41,10 +41,9 @@ const QString kLogFilter = QStringLiteral("MRTG log file (*.log)");
 const QString kCsvFilter = QStringLiteral("CSV file (*.csv)");
 const QString kAnyFilter = QStringLiteral("Any file (*)");
 
-QDateEdit* MakeDateEdit(QWidget* parent, const QString& name) {
-    auto* edit = new QDateEdit(parent);
+TDateEdit* MakeDateEdit(QWidget* parent, const QString& name) {
+    auto* edit = new TDateEdit(parent);
     edit->setObjectName(name);
-    edit->setCalendarPopup(true);
     // The date range dialog's format, so that both ask for dates alike.
     edit->setDisplayFormat(PickerDateFormat(CurrentRegionalSettings()));
     // The years the zones' calendars know.

@@ -16,7 +16,6 @@
 
 class QAction;
 class QComboBox;
-class QDateEdit;
 class QFileDialog;
 class QLabel;
 class QListWidget;
@@ -27,6 +26,7 @@ namespace rodozez {
 
 class SummaryModel;
 class SummarySortModel;
+class TDateEdit;
 class TSummaryChart;
 
 class TSummaryWindow : public QWidget {
@@ -59,8 +59,8 @@ public:
     // Asks for a file and writes the shown results in the command line's CSV.
     void SaveButtonClick();
 
-    QDateEdit* FromDate;
-    QDateEdit* ToDate;
+    TDateEdit* FromDate;
+    TDateEdit* ToDate;
     QComboBox* ZoneBox;
     QComboBox* ByBox;
     QPushButton* SaveButton;

@@ -23,13 +23,16 @@
 #include <string>
 #include <vector>
 
+#include "date_time_picker.h"
 #include "load_first_last_date.h"
 #include "main_window.h"
 #include "modal.h"
+#include "regional_settings.h"
 #include "summary.h"
 #include "summary_chart.h"
 #include "summary_model.h"
 #include "summary_window.h"
+#include "system_regional_settings.h"
 #include "zone_calendar.h"
 
 namespace rodozez {
@@ -83,6 +86,8 @@ private slots:
     void opensSeveralLogsOverTheDaysTheyCover();
     void rangeStartsNoEarlierThanTheLogs();
     void cancellingTheDialogOpensNothing();
+    void typesADateWithItsSeparators_data();
+    void typesADateWithItsSeparators();
     void tableHoldsTheCoresFiguresByDay();
     void zoneMovesTheRowsToItsDays();
     void saveAsCsvWritesTheCommandLinesBytes_data();
@@ -304,6 +309,45 @@ void SummaryWindowTest::cancellingTheDialogOpensNothing() {
     SummaryFromMenu({});
     QTest::qWait(50);
     QVERIFY(!Window() || !Window()->isVisible());
+}
+
+void SummaryWindowTest::typesADateWithItsSeparators_data() {
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<bool>("from"); // typed into From, or else into To
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QDate>("date");
+    const QLocale c = QLocale::c();
+    const QLocale de(QLocale::German, QLocale::Germany);
+    QTest::newRow("C From, month complete") << c << true << "5/3/2001" << QDate(2001, 5, 3);
+    QTest::newRow("C From, leading zeros") << c << true << "03/05/2026" << QDate(2026, 3, 5);
+    QTest::newRow("C From, month open") << c << true << "1/5/2026" << QDate(2026, 1, 5);
+    QTest::newRow("C To, two-digit month") << c << false << "12/5/2026" << QDate(2026, 12, 5);
+    QTest::newRow("C To, month and day complete")
+        << c << false << "11/24/2026" << QDate(2026, 11, 24);
+    QTest::newRow("de_DE From, leading zeros") << de << true << "05.03.2026" << QDate(2026, 3, 5);
+    QTest::newRow("de_DE To, short") << de << false << "5.3.2026" << QDate(2026, 3, 5);
+}
+
+void SummaryWindowTest::typesADateWithItsSeparators() {
+    QFETCH(QLocale, locale);
+    QFETCH(bool, from);
+    QFETCH(QString, typed);
+    QFETCH(QDate, date);
+    ScopedRegionalSettings settings(ReadRegionalSettings(QtRegionalSource(locale)));
+    SummaryFromMenu({m_logA});
+    TSummaryWindow* window = Window();
+    QDateEdit* typedInto = from ? window->FromDate : window->ToDate;
+    QDateEdit* other = from ? window->ToDate : window->FromDate;
+    const QDate otherBefore = other->date();
+    // As a person reaches the picker: its label's mnemonic selects its first field.
+    QVERIFY(test::KeepActive(window));
+    QTest::keyClick(window, from ? Qt::Key_F : Qt::Key_T, Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(typedInto));
+    QTest::keyClicks(typedInto, typed);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(typedInto));
+    QCOMPARE(typedInto->date(), date);
+    QCOMPARE(other->date(), otherBefore);
+    WaitForResults();
 }
 
 void SummaryWindowTest::tableHoldsTheCoresFiguresByDay() {
