@@ -26,6 +26,7 @@
 
 #include "date_time_picker.h"
 #include "error_box.h"
+#include "logs_dialog.h"
 #include "placement.h"
 #include "regional_settings.h"
 #include "summary_chart.h"
@@ -162,9 +163,10 @@ TSummaryWindow::TSummaryWindow(QString applicationTitle, QWidget* owner)
     layout->addWidget(ErrorList);
     layout->addWidget(splitter, 1);
 
-    LogsDialog = MakeFileDialog(owner ? owner : this, QStringLiteral("LogsDialog"),
-                                QFileDialog::AcceptOpen, {kLogFilter, kAnyFilter});
-    LogsDialog->setFileMode(QFileDialog::ExistingFiles);
+    LogsDialog = new TLogsDialog(owner ? owner : this);
+    LogsDialog->setObjectName(QStringLiteral("LogsDialog"));
+    LogsDialog->setNameFilters({kLogFilter, kAnyFilter});
+    LogsDialog->setSizeGripEnabled(true);
     LogsDialog->installEventFilter(this);
     CsvDialog = MakeFileDialog(this, QStringLiteral("CsvDialog"), QFileDialog::AcceptSave,
                                {kCsvFilter, kAnyFilter});

@@ -6,17 +6,20 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdint>
 #include <memory>
@@ -93,6 +96,7 @@ private slots:
     void saveAsCsvWritesTheCommandLinesBytes_data();
     void saveAsCsvWritesTheCommandLinesBytes();
     void missingLogIsListedBesideTheOthersResults();
+    void missingLogTypedIntoTheDialogIsListed();
     void sortsKeepingTotalsLastAndCopiesRows();
     void chartNamesTheFigureUnderThePointer();
     void chartStacksOnlyThePeriodsALogHas();
@@ -494,6 +498,35 @@ void SummaryWindowTest::missingLogIsListedBesideTheOthersResults() {
     QCOMPARE(errors->item(0)->text(),
              m_logB + QStringLiteral(": '5OOOO' is not a valid integer value."));
     QCOMPARE(TableRows().size(), std::size_t{3});
+}
+
+void SummaryWindowTest::missingLogTypedIntoTheDialogIsListed() {
+    const QString folder = m_folder.path();
+    bool* met = &m_dialogMet;
+    WhenModalShows<QFileDialog>([=](QFileDialog* dialog) {
+        *met = true;
+        dialog->setDirectory(folder); // where the user has gone
+        TypeFileName(dialog, QStringLiteral("\"router-a.log\" \"missing.log\""));
+        // A dialog that refuses the names stays open: it is closed, and the test fails below.
+        QTimer::singleShot(1000, dialog, &QDialog::reject);
+    });
+    // Qt's own word on a missing name would stop everything; it is answered, and fails below.
+    WhenModalShows<QMessageBox>([](QMessageBox* box) { box->close(); }, test::Expect::MayShow);
+    QVERIFY(test::KeepActive(m_form.get()));
+    QTest::keyClick(m_form.get(), Qt::Key_L, Qt::AltModifier);
+    QTRY_VERIFY(m_form->Log1->isVisible());
+    QTest::keyClick(m_form->Log1, Qt::Key_S);
+    QVERIFY(m_dialogMet);
+    QVERIFY(Window());
+    QVERIFY(Window()->isVisible());
+    WaitForResults();
+    QListWidget* errors = Window()->ErrorList;
+    QVERIFY(errors->isVisible());
+    QCOMPARE(errors->count(), 1);
+    QCOMPARE(errors->item(0)->text(), QDir(folder).filePath(QStringLiteral("missing.log")) +
+                                          QStringLiteral(": File not found."));
+    QCOMPARE(Window()->Outcome()->logs.size(), std::size_t{2});
+    QCOMPARE(TableRows().size(), std::size_t{3}); // A's three days of March
 }
 
 void SummaryWindowTest::sortsKeepingTotalsLastAndCopiesRows() {
