@@ -3,6 +3,7 @@
 // copying rows, and Save as CSV against the command line's bytes. The test runs with the system
 // zone set to Asia/Tokyo (nine hours ahead of UTC, no daylight saving), so that the zone choice
 // moves the days.
+#include <QCalendarWidget>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
@@ -91,6 +92,8 @@ private slots:
     void cancellingTheDialogOpensNothing();
     void typesADateWithItsSeparators_data();
     void typesADateWithItsSeparators();
+    void keysOpenTheCalendar_data();
+    void keysOpenTheCalendar();
     void tableHoldsTheCoresFiguresByDay();
     void zoneMovesTheRowsToItsDays();
     void saveAsCsvWritesTheCommandLinesBytes_data();
@@ -352,6 +355,35 @@ void SummaryWindowTest::typesADateWithItsSeparators() {
     QCOMPARE(typedInto->date(), date);
     QCOMPARE(other->date(), otherBefore);
     WaitForResults();
+}
+
+void SummaryWindowTest::keysOpenTheCalendar_data() {
+    QTest::addColumn<bool>("from");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("From, F4") << true << int(Qt::Key_F4) << int(Qt::NoModifier);
+    QTest::newRow("From, Alt+Down") << true << int(Qt::Key_Down) << int(Qt::AltModifier);
+    QTest::newRow("To, Alt+Down") << false << int(Qt::Key_Down) << int(Qt::AltModifier);
+}
+
+void SummaryWindowTest::keysOpenTheCalendar() {
+    QFETCH(bool, from);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    SummaryFromMenu({m_logA});
+    QDateEdit* picker = from ? Window()->FromDate : Window()->ToDate;
+    const QDate before = picker->date();
+    QVERIFY(test::KeepActive(Window()));
+    QTest::keyClick(Window(), from ? Qt::Key_F : Qt::Key_T, Qt::AltModifier);
+    QCalendarWidget* calendar = picker->calendarWidget();
+    QVERIFY(calendar);
+    QTest::keyClick(picker, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QTRY_VERIFY(calendar->isVisible());
+    QCOMPARE(picker->date(), before);
+    QCOMPARE(calendar->selectedDate(), before);
+    QTest::keyClick(calendar->findChild<QTableView*>(), Qt::Key_Escape);
+    QTRY_VERIFY(!calendar->isVisible());
+    QCOMPARE(picker->date(), before);
 }
 
 void SummaryWindowTest::tableHoldsTheCoresFiguresByDay() {
