@@ -90,11 +90,14 @@ void TSummaryChart::SetOutcome(std::shared_ptr<const SummaryOutcome> outcome) {
     m_periods.clear();
     m_series.clear();
     m_hover = {};
+    m_colourCount = 0;
     if (m_outcome) {
-        for (const LogOutcome& log : m_outcome->logs) {
+        m_colourCount = static_cast<int>(m_outcome->logs.size());
+        for (int i = 0; i < m_colourCount; ++i) {
+            const LogOutcome& log = m_outcome->logs[static_cast<std::size_t>(i)];
             if (log.rows.empty())
                 continue;
-            m_series.push_back({QFileInfo(log.path).fileName(), &log.rows});
+            m_series.push_back({QFileInfo(log.path).fileName(), &log.rows, i});
             if (m_periods.empty()) {
                 // Every log of one range has the same periods.
                 for (const PeriodTotals& row : log.rows) {
@@ -138,15 +141,15 @@ void TSummaryChart::resizeEvent(QResizeEvent* event) {
 
 namespace {
 
-std::vector<LegendItem> LegendItems(std::size_t seriesCount, const auto& nameOf) {
-    const int count = static_cast<int>(seriesCount);
+template <typename Series>
+std::vector<LegendItem> LegendItems(const std::vector<Series>& series, int colourCount) {
     std::vector<LegendItem> items;
     items.push_back({TSummaryChart::InColour(0, 1), {}, false, QObject::tr("In")});
     items.push_back({TSummaryChart::OutColour(0, 1), {}, false, QObject::tr("Out")});
-    if (count > 1) {
-        for (int i = 0; i < count; ++i)
-            items.push_back({TSummaryChart::InColour(i, count), TSummaryChart::OutColour(i, count),
-                             true, nameOf(static_cast<std::size_t>(i))});
+    if (colourCount > 1) {
+        for (const Series& log : series)
+            items.push_back({TSummaryChart::InColour(log.colour, colourCount),
+                             TSummaryChart::OutColour(log.colour, colourCount), true, log.name});
     }
     return items;
 }
@@ -159,8 +162,7 @@ int ItemWidth(const QFontMetrics& metrics, const LegendItem& item) {
 
 void TSummaryChart::Layout() {
     const QFontMetrics metrics = fontMetrics();
-    const auto items =
-        LegendItems(m_series.size(), [this](std::size_t i) { return m_series[i].name; });
+    const auto items = LegendItems(m_series, m_colourCount);
     int lines = 1;
     int x = kMargin;
     for (const LegendItem& item : items) {
@@ -301,8 +303,7 @@ void TSummaryChart::paintEvent(QPaintEvent*) {
 
 void TSummaryChart::PaintLegend(QPainter& painter) const {
     const QFontMetrics metrics = fontMetrics();
-    const auto items =
-        LegendItems(m_series.size(), [this](std::size_t i) { return m_series[i].name; });
+    const auto items = LegendItems(m_series, m_colourCount);
     int line = 0;
     int x = kMargin;
     painter.setPen(palette().color(QPalette::Text));
@@ -387,7 +388,9 @@ void TSummaryChart::PaintBars(QPainter& painter) const {
                 below += bytes;
                 if (top >= bottom)
                     continue; // below a pixel
-                const QColor colour = bar == 0 ? InColour(s, count) : OutColour(s, count);
+                const int log = m_series[static_cast<std::size_t>(s)].colour;
+                const QColor colour =
+                    bar == 0 ? InColour(log, m_colourCount) : OutColour(log, m_colourCount);
                 painter.fillRect(left, top, barWidth, bottom - top, colour);
                 if (m_hover.period == static_cast<int>(p) && m_hover.bar == bar &&
                     m_hover.series == s) {

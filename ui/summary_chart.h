@@ -70,6 +70,7 @@ private:
     struct Series {
         QString name;
         const std::vector<PeriodTotals>* rows;
+        int colour; // the log's place among those opened, failed ones included
     };
     // Where the pointer is: a period, its in (0) or out (1) bar, and a log's share (-1: none).
     struct Hit {
@@ -96,6 +97,7 @@ private:
     QLocale m_locale;
     std::vector<Period> m_periods;
     std::vector<Series> m_series;
+    int m_colourCount = 0; // the logs opened: each keeps its colour when another fails
     ByteAxis m_axis;
     QRect m_plot;          // where the bars stand
     int m_legendLines = 0; // laid out by Layout()

@@ -67,6 +67,8 @@ QFileDialog* MakeFileDialog(QWidget* parent, const QString& name, QFileDialog::A
 QLabel* MakeLabel(QWidget* parent, const QString& text, QWidget* buddy) {
     auto* label = new QLabel(text, parent);
     label->setBuddy(buddy);
+    if (qobject_cast<TDateEdit*>(buddy))
+        label->installEventFilter(parent); // its mnemonic selects the date's first field
     return label;
 }
 
@@ -100,8 +102,10 @@ TSummaryWindow::TSummaryWindow(QString applicationTitle, QWidget* owner)
 
     StatusLabel = new QLabel(this);
     StatusLabel->setObjectName(QStringLiteral("StatusLabel"));
-    // Its passing texts must never widen the window the user has sized.
-    StatusLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // A line of its own under the controls, wrapped: its passing texts are read whole in any
+    // language and never widen the window the user has sized.
+    StatusLabel->setWordWrap(true);
+    StatusLabel->setMinimumHeight(StatusLabel->fontMetrics().height());
     SaveButton = new QPushButton(tr("Save as CSV..."), this);
     SaveButton->setObjectName(QStringLiteral("SaveButton"));
     SaveButton->setEnabled(false);
@@ -117,8 +121,7 @@ TSummaryWindow::TSummaryWindow(QString applicationTitle, QWidget* owner)
     controls->addSpacing(12);
     controls->addWidget(MakeLabel(this, tr("&By:"), ByBox));
     controls->addWidget(ByBox);
-    controls->addSpacing(12);
-    controls->addWidget(StatusLabel, 1);
+    controls->addStretch(1);
     controls->addWidget(SaveButton);
 
     ErrorList = new QListWidget(this);
@@ -144,6 +147,9 @@ TSummaryWindow::TSummaryWindow(QString applicationTitle, QWidget* owner)
     // Rows as high as their text, so that a month of days fits in view.
     Grid->verticalHeader()->setDefaultSectionSize(Grid->fontMetrics().height() + 6);
     Grid->horizontalHeader()->setStretchLastSection(true);
+    // A long log name gives up its middle before the figures leave the view.
+    Grid->setTextElideMode(Qt::ElideMiddle);
+    Grid->viewport()->installEventFilter(this);
     Copy1 = new QAction(tr("&Copy"), Grid);
     Copy1->setObjectName(QStringLiteral("Copy1"));
     Copy1->setShortcut(QKeySequence::Copy);
@@ -160,6 +166,7 @@ TSummaryWindow::TSummaryWindow(QString applicationTitle, QWidget* owner)
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(controls);
+    layout->addWidget(StatusLabel);
     layout->addWidget(ErrorList);
     layout->addWidget(splitter, 1);
 
@@ -298,7 +305,8 @@ void TSummaryWindow::Show(std::shared_ptr<const SummaryOutcome> outcome) {
     Model->SetOutcome(m_shown);
     Chart->SetOutcome(m_shown);
     Grid->setColumnHidden(SummaryModel::LogColumn, Model->SummedLogCount() <= 1);
-    Grid->resizeColumnsToContents();
+    FitColumns();
+    Grid->scrollToTop(); // new results are read from their first period
 
     ErrorList->clear();
     for (const LogOutcome& log : m_shown->logs) {
@@ -319,6 +327,27 @@ void TSummaryWindow::Show(std::shared_ptr<const SummaryOutcome> outcome) {
         StatusLabel->clear();
     SaveButton->setEnabled(true);
     emit ResultsShown();
+}
+
+void TSummaryWindow::FitColumns() {
+    // What each column needs, the last one too, before it stretches over what is left.
+    QHeaderView* header = Grid->horizontalHeader();
+    header->setStretchLastSection(false);
+    Grid->resizeColumnsToContents();
+    int total = 0;
+    for (int column = 0; column < SummaryModel::kColumnCount; ++column) {
+        if (!Grid->isColumnHidden(column))
+            total += Grid->columnWidth(column);
+    }
+    const int excess = total - Grid->viewport()->width();
+    if (excess > 0 && !Grid->isColumnHidden(SummaryModel::LogColumn)) {
+        // The log column gives way, down to a dozen characters: the figures stay in view.
+        const int least = Grid->fontMetrics().averageCharWidth() * 12;
+        const int width = Grid->columnWidth(SummaryModel::LogColumn);
+        Grid->setColumnWidth(SummaryModel::LogColumn,
+                             std::max(std::min(least, width), width - excess));
+    }
+    header->setStretchLastSection(true);
 }
 
 QString TSummaryWindow::SelectedRowsText() const {
@@ -402,6 +431,18 @@ void TSummaryWindow::changeEvent(QEvent* event) {
 }
 
 bool TSummaryWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Shortcut) {
+        // A date's label: its mnemonic goes to the date's first field, ready to be typed over,
+        // even when the date has the focus already (and so gets no focus to select it).
+        const auto* label = qobject_cast<QLabel*>(watched);
+        if (auto* date = label ? qobject_cast<TDateEdit*>(label->buddy()) : nullptr) {
+            date->setFocus(Qt::ShortcutFocusReason);
+            date->setSelectedSection(date->sectionAt(0));
+            return true;
+        }
+    }
+    if (watched == Grid->viewport() && event->type() == QEvent::Resize && m_shown)
+        FitColumns();
     if ((watched == LogsDialog || watched == CsvDialog) && event->type() == QEvent::Show) {
         auto* dialog = static_cast<QWidget*>(watched);
         const QScreen* monitor = m_owner ? m_owner->screen() : screen();

@@ -96,6 +96,9 @@ private:
     QTimeZone ChosenZone() const;
     SummaryBy ChosenBy() const;
     void WriteCsv(const QString& path);
+    // Columns as wide as their contents, the log column narrower where the figures would not
+    // otherwise fit in the view.
+    void FitColumns();
 
     QString m_title;
     QWidget* m_owner;

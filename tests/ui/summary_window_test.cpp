@@ -17,6 +17,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -104,6 +105,11 @@ private slots:
     void chartNamesTheFigureUnderThePointer();
     void chartStacksOnlyThePeriodsALogHas();
     void keepsItsSizeAndPlace();
+    void statusTextIsShownWhole_data();
+    void statusTextIsShownWhole();
+    void everyColumnFitsWithSeveralLogs();
+    void newResultsShowFromTheTop();
+    void logKeepsItsColourWhenAnotherFails();
 
 private:
     // Log > Summary with `paths` typed into the file dialog (cancelled when empty); waits for
@@ -200,6 +206,18 @@ void SummaryWindowTest::Choose(QDate from, QDate to, const QString& zone, Summar
     QCOMPARE(window->ZoneBox->currentData().toString(), zone);
     QCOMPARE(window->ByBox->currentData().toInt(), static_cast<int>(by));
     WaitForResults();
+}
+
+// Whether `image` has a pixel of `colour`.
+bool HasColour(const QImage& image, const QColor& colour) {
+    const QRgb wanted = colour.rgb();
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) == wanted)
+                return true;
+        }
+    }
+    return false;
 }
 
 std::vector<RowValues> SummaryWindowTest::TableRows() const {
@@ -670,6 +688,76 @@ void SummaryWindowTest::keepsItsSizeAndPlace() {
     QCOMPARE(Window(), window);
     QVERIFY(window->isVisible());
     QCOMPARE(window->geometry(), before);
+}
+
+void SummaryWindowTest::statusTextIsShownWhole_data() {
+    QTest::addColumn<QLocale>("locale");
+    QTest::newRow("C") << QLocale::c();
+    QTest::newRow("de_DE") << QLocale(QLocale::German, QLocale::Germany);
+}
+
+void SummaryWindowTest::statusTextIsShownWhole() {
+    QFETCH(QLocale, locale);
+    ScopedRegionalSettings settings(ReadRegionalSettings(QtRegionalSource(locale)));
+    SummaryFromMenu({m_logA, m_logB});
+    Choose(QDate(2026, 3, 2), QDate(2026, 3, 1), QStringLiteral("UTC"), SummaryBy::Day);
+    QLabel* status = Window()->StatusLabel;
+    QCOMPARE(status->text(), QStringLiteral("The range is empty: To is before From."));
+    QTRY_VERIFY(status->isVisible());
+    // Every word in the room the label has, wrapped where it must be.
+    const QRect room = status->contentsRect();
+    const QRect needed = status->fontMetrics().boundingRect(
+        room, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, status->text());
+    QVERIFY2(room.contains(needed), qPrintable(QStringLiteral("%1x%2 needed, %3x%4 shown")
+                                                   .arg(needed.width())
+                                                   .arg(needed.height())
+                                                   .arg(room.width())
+                                                   .arg(room.height())));
+}
+
+void SummaryWindowTest::everyColumnFitsWithSeveralLogs() {
+    const QString longName =
+        WriteLog(QStringLiteral("core-router-frankfurt-uplink-transit-provider-42.log"),
+                 MakeLog(Utc(2026, 3, 3, 12), 3 * 3600, 40, 1000, 2000));
+    SummaryFromMenu({m_logA, m_logB, longName});
+    TSummaryWindow* window = Window();
+    QTableView* grid = window->Grid;
+    QTRY_VERIFY(grid->isVisible());
+    QVERIFY(!grid->isColumnHidden(SummaryModel::LogColumn));
+    const QHeaderView* header = grid->horizontalHeader();
+    for (const int column : {SummaryModel::SumColumn, SummaryModel::CoveredColumn}) {
+        const int right = header->sectionViewportPosition(column) + header->sectionSize(column);
+        QVERIFY2(right <= grid->viewport()->width(),
+                 qPrintable(QStringLiteral("column %1 ends at %2 of %3")
+                                .arg(column)
+                                .arg(right)
+                                .arg(grid->viewport()->width())));
+    }
+    QVERIFY(!grid->horizontalScrollBar()->isVisible());
+}
+
+void SummaryWindowTest::newResultsShowFromTheTop() {
+    SummaryFromMenu({m_logA, m_logB});
+    Choose(QDate(2026, 1, 1), QDate(2026, 3, 3), QStringLiteral("UTC"), SummaryBy::Day);
+    QTableView* grid = Window()->Grid;
+    QScrollBar* bar = grid->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 0);
+    bar->setValue(bar->maximum());
+    Choose(QDate(2026, 1, 1), QDate(2026, 3, 3), QStringLiteral("local"), SummaryBy::Day);
+    QCOMPARE(bar->value(), 0);
+}
+
+void SummaryWindowTest::logKeepsItsColourWhenAnotherFails() {
+    // B is opened first, so that its failing would hand its place to A.
+    SummaryFromMenu({m_logB, m_logA});
+    Choose(QDate(2026, 3, 1), QDate(2026, 3, 2), QStringLiteral("UTC"), SummaryBy::Day);
+    TSummaryChart* chart = Window()->Chart;
+    const QColor aIn = TSummaryChart::InColour(1, 2);
+    QVERIFY(HasColour(chart->grab().toImage(), aIn));
+    QVERIFY(QFile::remove(m_logB));
+    Choose(QDate(2026, 3, 1), QDate(2026, 3, 3), QStringLiteral("UTC"), SummaryBy::Day);
+    QCOMPARE(Window()->ErrorList->count(), 1);
+    QVERIFY(HasColour(chart->grab().toImage(), aIn));
 }
 
 } // namespace rodozez
