@@ -120,8 +120,30 @@ void TSummaryChart::SetOutcome(std::shared_ptr<const SummaryOutcome> outcome) {
         largest = std::max({largest, m_periods[p].inStack, m_periods[p].outStack});
     }
     m_axis = ByteAxisFor(largest, 5);
+    setAccessibleDescription(Description());
     Layout();
     update();
+}
+
+QString TSummaryChart::Description() const {
+    if (m_periods.empty())
+        return tr("No periods to show");
+    QString text = m_periods.size() == 1
+                       ? tr("Bars of the bytes in and out for %1").arg(m_periods.front().text)
+                       : tr("Bars of the bytes in and out for %1 periods, from %2 to %3")
+                             .arg(m_locale.toString(static_cast<qlonglong>(m_periods.size())),
+                                  m_periods.front().text, m_periods.back().text);
+    if (m_colourCount > 1) {
+        QStringList names;
+        for (const Series& log : m_series)
+            names << log.name;
+        text += tr(", each bar a stack of the logs %1").arg(names.join(QStringLiteral(", ")));
+    }
+    double largest = 0;
+    for (const Period& period : m_periods)
+        largest = std::max({largest, period.inStack, period.outStack});
+    return text +
+           tr("; the highest bar %1.").arg(BytesText(m_locale, static_cast<std::int64_t>(largest)));
 }
 
 double TSummaryChart::ShareBytes(std::size_t series, std::size_t period, int bar) const {

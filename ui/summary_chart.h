@@ -41,6 +41,9 @@ public:
     // and the figure of the bar or stacked share under it; empty away from the bars.
     QString TextAt(QPoint point) const;
 
+    // What the chart shows, in words, for those who do not see it: its accessible description.
+    QString Description() const;
+
     // Where the bars stand, between the axes.
     QRect PlotArea() const noexcept { return m_plot; }
 

@@ -1,5 +1,7 @@
 #include "summary_window.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -72,12 +74,25 @@ QLabel* MakeLabel(QWidget* parent, const QString& text, QWidget* buddy) {
     return label;
 }
 
+// The summary window is a window of its own to assistive tools, as a main window or a dialog is;
+// a plain widget would pass for a pane of the window that owns it.
+QAccessibleInterface* SummaryWindowAccessible(const QString& className, QObject* object) {
+    if (className == QLatin1String("rodozez::TSummaryWindow") && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    return nullptr;
+}
+
 } // namespace
 
 TSummaryWindow::TSummaryWindow(QString applicationTitle, QWidget* owner)
     : QWidget(owner, Qt::Window), m_title(std::move(applicationTitle)), m_owner(owner),
       m_cancel(std::make_shared<std::atomic<bool>>(false)) {
     setObjectName(QStringLiteral("SummaryWindow"));
+    static const bool accessibleInstalled = [] {
+        QAccessible::installFactory(SummaryWindowAccessible);
+        return true;
+    }();
+    (void)accessibleInstalled;
     setWindowTitle(QStringLiteral("Summary"));
     // The main window alone decides when the program ends.
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -90,12 +105,14 @@ TSummaryWindow::TSummaryWindow(QString applicationTitle, QWidget* owner)
 
     ZoneBox = new QComboBox(this);
     ZoneBox->setObjectName(QStringLiteral("ZoneBox"));
+    ZoneBox->setAccessibleName(tr("Time zone"));
     ZoneBox->addItem(QStringLiteral("UTC"), QStringLiteral("UTC"));
     ZoneBox->addItem(tr("System (%1)").arg(QString::fromUtf8(QTimeZone::systemTimeZoneId())),
                      QStringLiteral("local"));
 
     ByBox = new QComboBox(this);
     ByBox->setObjectName(QStringLiteral("ByBox"));
+    ByBox->setAccessibleName(tr("Totals by"));
     ByBox->addItem(tr("Day"), QVariant::fromValue(static_cast<int>(SummaryBy::Day)));
     ByBox->addItem(tr("Month"), QVariant::fromValue(static_cast<int>(SummaryBy::Month)));
     ByBox->addItem(tr("Whole range"), QVariant::fromValue(static_cast<int>(SummaryBy::WholeRange)));
@@ -106,7 +123,7 @@ TSummaryWindow::TSummaryWindow(QString applicationTitle, QWidget* owner)
     // language and never widen the window the user has sized.
     StatusLabel->setWordWrap(true);
     StatusLabel->setMinimumHeight(StatusLabel->fontMetrics().height());
-    SaveButton = new QPushButton(tr("Save as CSV..."), this);
+    SaveButton = new QPushButton(tr("&Save as CSV..."), this);
     SaveButton->setObjectName(QStringLiteral("SaveButton"));
     SaveButton->setEnabled(false);
 
@@ -130,6 +147,7 @@ TSummaryWindow::TSummaryWindow(QString applicationTitle, QWidget* owner)
 
     Chart = new TSummaryChart(this);
     Chart->setObjectName(QStringLiteral("Chart"));
+    Chart->setAccessibleName(tr("Chart of the totals"));
 
     Model = new SummaryModel(this);
     SortModel = new SummarySortModel(this);
@@ -140,6 +158,10 @@ TSummaryWindow::TSummaryWindow(QString applicationTitle, QWidget* owner)
     Grid->setModel(SortModel);
     Grid->setSortingEnabled(true);
     Grid->sortByColumn(-1, Qt::AscendingOrder); // the model's own order until a header is clicked
+    // Tab goes on to the next control, as everywhere else in the window; the arrow keys move
+    // between the cells.
+    Grid->setTabKeyNavigation(false);
+    Grid->setAccessibleName(tr("Totals"));
     Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     Grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     Grid->setWordWrap(false);
@@ -185,6 +207,23 @@ TSummaryWindow::TSummaryWindow(QString applicationTitle, QWidget* owner)
     connect(ZoneBox, &QComboBox::currentIndexChanged, this, &TSummaryWindow::ScheduleRecompute);
     connect(ByBox, &QComboBox::currentIndexChanged, this, &TSummaryWindow::ScheduleRecompute);
     connect(SaveButton, &QPushButton::clicked, this, &TSummaryWindow::SaveButtonClick);
+    // Ctrl+S saves, Esc and Ctrl+W close the window, from anywhere in it.
+    Save1 = new QAction(tr("Save as CSV"), this);
+    Save1->setObjectName(QStringLiteral("Save1"));
+    Save1->setShortcut(QKeySequence::Save);
+    Save1->setShortcutContext(Qt::WindowShortcut);
+    addAction(Save1);
+    connect(Save1, &QAction::triggered, this, [this] {
+        if (SaveButton->isEnabled())
+            SaveButtonClick();
+    });
+    Close1 = new QAction(tr("Close"), this);
+    Close1->setObjectName(QStringLiteral("Close1"));
+    Close1->setShortcuts(
+        {QKeySequence(Qt::Key_Escape), QKeySequence::Close, QKeySequence(Qt::CTRL | Qt::Key_W)});
+    Close1->setShortcutContext(Qt::WindowShortcut);
+    addAction(Close1);
+    connect(Close1, &QAction::triggered, this, &QWidget::close);
     connect(Copy1, &QAction::triggered, this, &TSummaryWindow::Copy1Click);
 
     resize(900, 640);

@@ -69,6 +69,8 @@ public:
     TSummaryChart* Chart;
     QTableView* Grid;
     QAction* Copy1;
+    QAction* Save1;
+    QAction* Close1;
     QFileDialog* LogsDialog;
     QFileDialog* CsvDialog;
     SummaryModel* Model;

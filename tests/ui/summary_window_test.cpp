@@ -3,6 +3,7 @@
 // copying rows, and Save as CSV against the command line's bytes. The test runs with the system
 // zone set to Asia/Tokyo (nine hours ahead of UTC, no daylight saving), so that the zone choice
 // moves the days.
+#include <QAccessible>
 #include <QCalendarWidget>
 #include <QClipboard>
 #include <QComboBox>
@@ -110,6 +111,8 @@ private slots:
     void everyColumnFitsWithSeveralLogs();
     void newResultsShowFromTheTop();
     void logKeepsItsColourWhenAnotherFails();
+    void keysSaveAndCloseAndTabLeavesTheTable();
+    void controlsHaveAccessibleNames();
 
 private:
     // Log > Summary with `paths` typed into the file dialog (cancelled when empty); waits for
@@ -758,6 +761,73 @@ void SummaryWindowTest::logKeepsItsColourWhenAnotherFails() {
     Choose(QDate(2026, 3, 1), QDate(2026, 3, 3), QStringLiteral("UTC"), SummaryBy::Day);
     QCOMPARE(Window()->ErrorList->count(), 1);
     QVERIFY(HasColour(chart->grab().toImage(), aIn));
+}
+
+void SummaryWindowTest::keysSaveAndCloseAndTabLeavesTheTable() {
+    SummaryFromMenu({m_logA, m_logB});
+    TSummaryWindow* window = Window();
+    QVERIFY(test::KeepActive(window));
+    QCOMPARE(window->SaveButton->text(), QStringLiteral("&Save as CSV..."));
+    // Tab leaves the table for the next control.
+    window->Grid->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(window->Grid, Qt::Key_Tab);
+    QVERIFY(QApplication::focusWidget() != window->Grid);
+    QVERIFY(!window->Grid->isAncestorOf(QApplication::focusWidget()));
+
+    // Ctrl+S and Alt+S ask where to save.
+    for (const auto& [key, modifier] :
+         {std::pair{Qt::Key_S, Qt::ControlModifier}, std::pair{Qt::Key_S, Qt::AltModifier}}) {
+        bool asked = false;
+        WhenModalShows<QFileDialog>([&asked](QFileDialog* dialog) {
+            asked = true;
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+        QVERIFY(test::KeepActive(window));
+        window->Grid->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), key, modifier);
+        QTRY_VERIFY(asked);
+    }
+
+    // Esc and Ctrl+W close the window; Log > Summary shows it again.
+    for (const auto& [key, modifier] :
+         {std::pair{Qt::Key_Escape, Qt::NoModifier}, std::pair{Qt::Key_W, Qt::ControlModifier}}) {
+        if (!window->isVisible())
+            SummaryFromMenu({m_logA});
+        QVERIFY(test::KeepActive(window));
+        window->Grid->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), key, modifier);
+        QTRY_VERIFY(!window->isVisible());
+    }
+}
+
+void SummaryWindowTest::controlsHaveAccessibleNames() {
+    SummaryFromMenu({m_logA, m_logB});
+    TSummaryWindow* window = Window();
+    QAccessibleInterface* self = QAccessible::queryAccessibleInterface(window);
+    QVERIFY(self);
+    QCOMPARE(self->role(), QAccessible::Window);
+    const std::pair<QWidget*, QString> named[] = {
+        {window->ZoneBox, QStringLiteral("Time zone")},
+        {window->ByBox, QStringLiteral("Totals by")},
+        {window->Chart, QStringLiteral("Chart of the totals")},
+        {window->Grid, QStringLiteral("Totals")}};
+    for (const auto& [widget, name] : named) {
+        QCOMPARE(widget->accessibleName(), name);
+        QVERIFY(QAccessible::queryAccessibleInterface(widget));
+    }
+    // Qt on Linux names a combo box by its value, and the label in front of it by a relation.
+    const auto labels =
+        QAccessible::queryAccessibleInterface(window->ZoneBox)->relations(QAccessible::Label);
+    QCOMPARE(labels.size(), qsizetype{1});
+    QCOMPARE(labels.first().first->text(QAccessible::Name), QStringLiteral("Zone:"));
+    // The chart says in words what it draws.
+    const QString description =
+        QAccessible::queryAccessibleInterface(window->Chart)->text(QAccessible::Description);
+    QVERIFY2(description.startsWith(
+                 QStringLiteral("Bars of the bytes in and out for 3 periods, from Sun 3/1/26 to "
+                                "Tue 3/3/26, each bar a stack of the logs router-a.log, router b, "
+                                "port 2.log; the highest bar ")),
+             qPrintable(description));
 }
 
 } // namespace rodozez
