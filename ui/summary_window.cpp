@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "date_time_picker.h"
@@ -177,6 +178,11 @@ TSummaryWindow::TSummaryWindow(QString applicationTitle, QWidget* owner)
     Copy1->setShortcut(QKeySequence::Copy);
     Copy1->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     Grid->addAction(Copy1);
+    Copy2 = new QAction(tr("Copy as &Numbers"), Grid);
+    Copy2->setObjectName(QStringLiteral("Copy2"));
+    Copy2->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    Copy2->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    Grid->addAction(Copy2);
     Grid->setContextMenuPolicy(Qt::ActionsContextMenu);
 
     auto* splitter = new QSplitter(Qt::Vertical, this);
@@ -225,6 +231,7 @@ TSummaryWindow::TSummaryWindow(QString applicationTitle, QWidget* owner)
     addAction(Close1);
     connect(Close1, &QAction::triggered, this, &QWidget::close);
     connect(Copy1, &QAction::triggered, this, &TSummaryWindow::Copy1Click);
+    connect(Copy2, &QAction::triggered, this, &TSummaryWindow::Copy2Click);
 
     resize(900, 640);
 }
@@ -389,16 +396,50 @@ void TSummaryWindow::FitColumns() {
     header->setStretchLastSection(true);
 }
 
-QString TSummaryWindow::SelectedRowsText() const {
+namespace {
+
+// A cell as a spreadsheet reads it: bytes as whole numbers without grouping, the covered share
+// as a percentage with a full stop; other cells, and sums too large to write, as shown.
+QString PlainCellText(const QModelIndex& cell) {
+    const QVariant value = cell.data(SummaryModel::SortRole);
+    switch (cell.column()) {
+    case SummaryModel::InColumn:
+    case SummaryModel::OutColumn:
+    case SummaryModel::SumColumn:
+        if (value.isValid() && value.toLongLong() != std::numeric_limits<qlonglong>::max())
+            return QString::number(value.toLongLong());
+        break;
+    case SummaryModel::CoveredColumn:
+        if (value.isValid())
+            return QString::number(value.toDouble() * 100, 'f', 1);
+        break;
+    default:
+        break;
+    }
+    return cell.data().toString();
+}
+
+} // namespace
+
+QString TSummaryWindow::SelectedRowsText(bool plainNumbers) const {
     QModelIndexList rows = Grid->selectionModel()->selectedRows();
+    if (rows.isEmpty())
+        return {};
     std::sort(rows.begin(), rows.end(),
               [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
-    QString text;
+    QStringList header;
+    for (int column = 0; column < SortModel->columnCount(); ++column) {
+        if (!Grid->isColumnHidden(column))
+            header << SortModel->headerData(column, Qt::Horizontal).toString();
+    }
+    QString text = header.join(u'\t') + u'\n';
     for (const QModelIndex& row : rows) {
         QStringList cells;
         for (int column = 0; column < SortModel->columnCount(); ++column) {
-            if (!Grid->isColumnHidden(column))
-                cells << SortModel->index(row.row(), column).data().toString();
+            if (Grid->isColumnHidden(column))
+                continue;
+            const QModelIndex cell = SortModel->index(row.row(), column);
+            cells << (plainNumbers ? PlainCellText(cell) : cell.data().toString());
         }
         text += cells.join(u'\t') + u'\n';
     }
@@ -407,6 +448,12 @@ QString TSummaryWindow::SelectedRowsText() const {
 
 void TSummaryWindow::Copy1Click() {
     const QString text = SelectedRowsText();
+    if (!text.isEmpty())
+        QGuiApplication::clipboard()->setText(text);
+}
+
+void TSummaryWindow::Copy2Click() {
+    const QString text = SelectedRowsText(true);
     if (!text.isEmpty())
         QGuiApplication::clipboard()->setText(text);
 }

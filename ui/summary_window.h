@@ -51,11 +51,14 @@ public:
     // What the window shows: the last results in, or none.
     const std::shared_ptr<const SummaryOutcome>& Outcome() const noexcept { return m_shown; }
 
-    // The selected rows as the table shows them: the visible columns' texts parted by tabs, one
-    // line per row in the table's order, each ending in a line break.
-    QString SelectedRowsText() const;
-    // Puts SelectedRowsText() on the clipboard.
+    // The selected rows after a line of the visible columns' headers: the columns' texts parted
+    // by tabs, one line per row in the table's order, each ending in a line break. With
+    // `plainNumbers`, bytes as whole numbers and the covered share as a percentage, for
+    // spreadsheets. Empty when no row is selected.
+    QString SelectedRowsText(bool plainNumbers = false) const;
+    // Puts SelectedRowsText() on the clipboard; Copy2Click, the plain numbers.
     void Copy1Click();
+    void Copy2Click();
     // Asks for a file and writes the shown results in the command line's CSV.
     void SaveButtonClick();
 
@@ -69,6 +72,7 @@ public:
     TSummaryChart* Chart;
     QTableView* Grid;
     QAction* Copy1;
+    QAction* Copy2;
     QAction* Save1;
     QAction* Close1;
     QFileDialog* LogsDialog;

@@ -612,7 +612,8 @@ void SummaryWindowTest::sortsKeepingTotalsLastAndCopiesRows() {
     QGuiApplication::clipboard()->clear();
     grid->setFocus();
     QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
-    QString want;
+    // A line of the headers first, then the rows.
+    QString want = QStringLiteral("Period\tLog\tIn\tOut\tIn + out\tCovered\n");
     for (int row : {0, 6}) {
         QStringList cells;
         for (int column = 0; column < SummaryModel::kColumnCount; ++column)
@@ -621,6 +622,27 @@ void SummaryWindowTest::sortsKeepingTotalsLastAndCopiesRows() {
     }
     QCOMPARE(QGuiApplication::clipboard()->text(), want);
     QVERIFY(want.contains(QStringLiteral("\nTotal\t\t")));
+
+    // Ctrl+Shift+C: the same rows in plain numbers, for a spreadsheet.
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    const QStringList lines = QGuiApplication::clipboard()->text().split(u'\n');
+    QCOMPARE(lines.size(), 4); // the headers, two rows, and the end of the last
+    QCOMPARE(lines[0], QStringLiteral("Period\tLog\tIn\tOut\tIn + out\tCovered"));
+    const QAbstractItemModel* model = grid->model();
+    const auto plain = [&](int row, int column) {
+        return QString::number(model->index(row, column).data(SummaryModel::SortRole).toLongLong());
+    };
+    const QStringList total = lines[2].split(u'\t');
+    QCOMPARE(total.size(), 6);
+    QCOMPARE(total[0], QStringLiteral("Total"));
+    QCOMPARE(total[2], plain(6, SummaryModel::InColumn));
+    QCOMPARE(total[3], plain(6, SummaryModel::OutColumn));
+    QCOMPARE(total[4], plain(6, SummaryModel::SumColumn));
+    QVERIFY(!total[2].contains(u','));
+    const double covered =
+        model->index(6, SummaryModel::CoveredColumn).data(SummaryModel::SortRole).toDouble();
+    QCOMPARE(total[5], QString::number(covered * 100, 'f', 1));
 }
 
 void SummaryWindowTest::chartNamesTheFigureUnderThePointer() {
