@@ -11,11 +11,19 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "summary_job.h"
 
 namespace rodozez {
+
+struct LegendItem {
+    QColor in;
+    QColor out;
+    bool pair; // a log's two shades; otherwise one colour
+    QString text;
+};
 
 // The byte axis: ticks at round numbers of one 1024-based unit, from 0 up to `top`.
 struct ByteAxis {
@@ -43,6 +51,10 @@ public:
 
     // What the chart shows, in words, for those who do not see it: its accessible description.
     QString Description() const;
+
+    // The legend's items, "In", "Out" and with several logs each log's name, and where each
+    // is drawn.
+    std::vector<std::pair<QString, QRect>> LegendPlaces() const;
 
     // Where the bars stand, between the axes.
     QRect PlotArea() const noexcept { return m_plot; }
@@ -100,6 +112,11 @@ private:
     QLocale m_locale;
     std::vector<Period> m_periods;
     std::vector<Series> m_series;
+    struct PlacedLegendItem {
+        LegendItem item;
+        QRect place;
+    };
+    std::vector<PlacedLegendItem> m_legend; // laid out by Layout()
     int m_colourCount = 0; // the logs opened: each keeps its colour when another fails
     ByteAxis m_axis;
     QRect m_plot;          // where the bars stand

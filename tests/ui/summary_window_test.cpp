@@ -24,6 +24,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -113,6 +114,7 @@ private slots:
     void logKeepsItsColourWhenAnotherFails();
     void keysSaveAndCloseAndTabLeavesTheTable();
     void controlsHaveAccessibleNames();
+    void legendNamesTwelveLogsInColoursApart();
 
 private:
     // Log > Summary with `paths` typed into the file dialog (cancelled when empty); waits for
@@ -850,6 +852,42 @@ void SummaryWindowTest::controlsHaveAccessibleNames() {
                                 "Tue 3/3/26, each bar a stack of the logs router-a.log, router b, "
                                 "port 2.log; the highest bar ")),
              qPrintable(description));
+}
+
+void SummaryWindowTest::legendNamesTwelveLogsInColoursApart() {
+    QStringList paths;
+    QStringList names;
+    for (int i = 0; i < 12; ++i) {
+        names << QStringLiteral("edge-router-%1-uplink.log").arg(i + 1);
+        paths << WriteLog(names.last(),
+                          MakeLog(Utc(2026, 3, 3, 12), 3 * 3600, 40, 1000 * (i + 1), 2000));
+    }
+    SummaryFromMenu(paths);
+    TSummaryChart* chart = Window()->Chart;
+    QTRY_VERIFY(chart->isVisible());
+    const auto places = chart->LegendPlaces();
+    QStringList shown;
+    for (const auto& [text, place] : places) {
+        shown << text;
+        QVERIFY2(chart->rect().contains(place), qPrintable(text));
+        QVERIFY2(place.bottom() < chart->PlotArea().top(), qPrintable(text));
+    }
+    const QStringList want = QStringList{QStringLiteral("In"), QStringLiteral("Out")} + names;
+    QCOMPARE(shown, want);
+
+    // Twelve logs, twelve colours far apart from each other, each log's two bars apart too.
+    const auto distance = [](const QColor& a, const QColor& b) {
+        const int r = a.red() - b.red();
+        const int g = a.green() - b.green();
+        const int bl = a.blue() - b.blue();
+        return std::sqrt(double(r * r + g * g + bl * bl));
+    };
+    for (int i = 0; i < 12; ++i) {
+        QVERIFY(distance(TSummaryChart::InColour(i, 12), TSummaryChart::OutColour(i, 12)) > 30);
+        for (int j = i + 1; j < 12; ++j)
+            QVERIFY2(distance(TSummaryChart::InColour(i, 12), TSummaryChart::InColour(j, 12)) > 60,
+                     qPrintable(QStringLiteral("logs %1 and %2").arg(i).arg(j)));
+    }
 }
 
 } // namespace rodozez
