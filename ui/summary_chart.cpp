@@ -1,5 +1,6 @@
 #include "summary_chart.h"
 
+#include <QDateTime>
 #include <QEvent>
 #include <QFileInfo>
 #include <QHelpEvent>
@@ -92,13 +93,20 @@ void TSummaryChart::SetOutcome(std::shared_ptr<const SummaryOutcome> outcome) {
                 continue;
             m_series.push_back({QFileInfo(log.path).fileName(), &log.rows, i});
             if (m_periods.empty()) {
-                // Every log of one range has the same periods.
+                // Every log of one range has the same periods. Days name their year where the
+                // range spans years, so that the axis never reads as one year.
+                const SummaryRequest& request = m_outcome->request;
+                const auto yearOf = [&request](std::int64_t second) {
+                    return QDateTime::fromSecsSinceEpoch(second, request.zone).date().year();
+                };
+                const bool withYear =
+                    yearOf(log.rows.front().start) != yearOf(log.rows.back().end - 1);
                 for (const PeriodTotals& row : log.rows) {
-                    const SummaryRequest& request = m_outcome->request;
                     m_periods.push_back(
                         {row.start, row.end,
                          PeriodName(m_locale, request.zone, request.by, row.start, row.end),
-                         PeriodAxisName(m_locale, request.zone, request.by, row.start, row.end),
+                         PeriodAxisName(m_locale, request.zone, request.by, row.start, row.end,
+                                        withYear),
                          0.0, 0.0});
                 }
             }

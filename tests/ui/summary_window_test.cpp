@@ -263,6 +263,9 @@ void SummaryWindowTest::textRules() {
     const std::int64_t day = DayStartSeconds(QDate(2026, 3, 1), tokyo);
     QCOMPARE(PeriodName(us, tokyo, SummaryBy::Day, day, day + 86400), QStringLiteral("Sun 3/1/26"));
     QCOMPARE(PeriodAxisName(us, tokyo, SummaryBy::Day, day, day + 86400), QStringLiteral("3/1"));
+    // Where the chart's days span years, each names its year.
+    QCOMPARE(PeriodAxisName(us, tokyo, SummaryBy::Day, day, day + 86400, true),
+             QStringLiteral("3/1/26"));
     // A month of 31 days, one of them 23 hours long.
     const std::int64_t march = DayStartSeconds(QDate(2026, 3, 1), berlin);
     const std::int64_t april = DayStartSeconds(QDate(2026, 4, 1), berlin);
