@@ -14,11 +14,13 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QListWidget>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScreen>
 #include <QSplitter>
+#include <QSvgGenerator>
 #include <QTableView>
 #include <QThreadPool>
 #include <QVBoxLayout>
@@ -44,6 +46,8 @@ namespace {
 const QString kLogFilter = QStringLiteral("MRTG log file (*.log)");
 const QString kCsvFilter = QStringLiteral("CSV file (*.csv)");
 const QString kAnyFilter = QStringLiteral("Any file (*)");
+const QString kPngFilter = QStringLiteral("PNG image (*.png)");
+const QString kSvgFilter = QStringLiteral("SVG image (*.svg)");
 
 TDateEdit* MakeDateEdit(QWidget* parent, const QString& name) {
     auto* edit = new TDateEdit(parent);
@@ -207,6 +211,19 @@ TSummaryWindow::TSummaryWindow(QString applicationTitle, QWidget* owner)
                                {kCsvFilter, kAnyFilter});
     CsvDialog->setDefaultSuffix(QStringLiteral("csv"));
     CsvDialog->installEventFilter(this);
+    ChartDialog = MakeFileDialog(this, QStringLiteral("ChartDialog"), QFileDialog::AcceptSave,
+                                 {kPngFilter, kSvgFilter});
+    ChartDialog->setDefaultSuffix(QStringLiteral("png"));
+    connect(ChartDialog, &QFileDialog::filterSelected, ChartDialog, [this](const QString& filter) {
+        ChartDialog->setDefaultSuffix(filter == kSvgFilter ? QStringLiteral("svg")
+                                                           : QStringLiteral("png"));
+    });
+    ChartDialog->installEventFilter(this);
+    SaveChart1 = new QAction(tr("Save Chart as &Image..."), Chart);
+    SaveChart1->setObjectName(QStringLiteral("SaveChart1"));
+    Chart->addAction(SaveChart1);
+    Chart->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(SaveChart1, &QAction::triggered, this, &TSummaryWindow::SaveChart1Click);
 
     connect(FromDate, &QDateEdit::dateChanged, this, &TSummaryWindow::ScheduleRecompute);
     connect(ToDate, &QDateEdit::dateChanged, this, &TSummaryWindow::ScheduleRecompute);
@@ -466,6 +483,37 @@ void TSummaryWindow::SaveButtonClick() {
         WriteCsv(files.first());
 }
 
+void TSummaryWindow::SaveChart1Click() {
+    if (!m_shown || ChartDialog->exec() != QDialog::Accepted)
+        return;
+    const QStringList files = ChartDialog->selectedFiles();
+    if (!files.isEmpty())
+        WriteChart(files.first());
+}
+
+void TSummaryWindow::WriteChart(const QString& path) {
+    // A name ending in .svg gets lines and text that scale; any other, the pixels shown.
+    bool written = false;
+    if (path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)) {
+        QSvgGenerator svg;
+        svg.setFileName(path);
+        svg.setSize(Chart->size());
+        svg.setViewBox(Chart->rect());
+        svg.setTitle(windowTitle());
+        svg.setDescription(Chart->Description());
+        QPainter painter;
+        if (painter.begin(&svg)) {
+            Chart->render(&painter);
+            written = painter.end() && QFileInfo(path).size() > 0;
+        }
+    } else {
+        written = Chart->grab().save(path, "PNG");
+    }
+    if (!written)
+        ShowErrorBox(this, m_title,
+                     tr("The chart could not be written to %1.").arg(path).toStdString());
+}
+
 void TSummaryWindow::WriteCsv(const QString& path) {
     // The command line's own writer, over the results shown: the same bytes as rodozez-sum
     // --summary --format csv for the same logs, range, zone and grouping.
@@ -529,7 +577,8 @@ bool TSummaryWindow::eventFilter(QObject* watched, QEvent* event) {
     }
     if (watched == Grid->viewport() && event->type() == QEvent::Resize && m_shown)
         FitColumns();
-    if ((watched == LogsDialog || watched == CsvDialog) && event->type() == QEvent::Show) {
+    if ((watched == LogsDialog || watched == CsvDialog || watched == ChartDialog) &&
+        event->type() == QEvent::Show) {
         auto* dialog = static_cast<QWidget*>(watched);
         const QScreen* monitor = m_owner ? m_owner->screen() : screen();
         dialog->move(OpenDialogPosition(monitor->geometry(), dialog->frameGeometry().size()));

@@ -61,6 +61,8 @@ public:
     void Copy2Click();
     // Asks for a file and writes the shown results in the command line's CSV.
     void SaveButtonClick();
+    // Asks for a file and writes the chart as shown: SVG for a name ending in .svg, else PNG.
+    void SaveChart1Click();
 
     TDateEdit* FromDate;
     TDateEdit* ToDate;
@@ -77,6 +79,8 @@ public:
     QAction* Close1;
     QFileDialog* LogsDialog;
     QFileDialog* CsvDialog;
+    QFileDialog* ChartDialog;
+    QAction* SaveChart1;
     SummaryModel* Model;
     SummarySortModel* SortModel;
 
@@ -102,6 +106,7 @@ private:
     QTimeZone ChosenZone() const;
     SummaryBy ChosenBy() const;
     void WriteCsv(const QString& path);
+    void WriteChart(const QString& path);
     // Columns as wide as their contents, the log column narrower where the figures would not
     // otherwise fit in the view.
     void FitColumns();

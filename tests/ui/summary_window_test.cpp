@@ -115,6 +115,7 @@ private slots:
     void keysSaveAndCloseAndTabLeavesTheTable();
     void controlsHaveAccessibleNames();
     void legendNamesTwelveLogsInColoursApart();
+    void savesTheChartAsPngAndSvg();
 
 private:
     // Log > Summary with `paths` typed into the file dialog (cancelled when empty); waits for
@@ -890,6 +891,32 @@ void SummaryWindowTest::legendNamesTwelveLogsInColoursApart() {
         for (int j = i + 1; j < 12; ++j)
             QVERIFY2(distance(TSummaryChart::InColour(i, 12), TSummaryChart::InColour(j, 12)) > 60,
                      qPrintable(QStringLiteral("logs %1 and %2").arg(i).arg(j)));
+    }
+}
+
+void SummaryWindowTest::savesTheChartAsPngAndSvg() {
+    SummaryFromMenu({m_logA, m_logB});
+    TSummaryChart* chart = Window()->Chart;
+    QTRY_VERIFY(chart->isVisible());
+    QVERIFY(chart->actions().contains(Window()->SaveChart1));
+    for (const QString& name : {QStringLiteral("chart.png"), QStringLiteral("chart.svg")}) {
+        const QString path = m_folder.filePath(name);
+        QFile::remove(path);
+        WhenModalShows<QFileDialog>([path](QFileDialog* dialog) { TypeFileName(dialog, path); });
+        Window()->SaveChart1->trigger();
+        QTRY_VERIFY(QFile::exists(path));
+        QFile saved(path);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const QByteArray bytes = saved.readAll();
+        if (name.endsWith(QLatin1String(".png"))) {
+            QImage image;
+            QVERIFY(image.loadFromData(bytes, "PNG"));
+            QCOMPARE(image.size(), chart->grab().size());
+            QVERIFY(HasColour(image, TSummaryChart::InColour(0, 2)));
+        } else {
+            QVERIFY(bytes.contains("<svg"));
+            QVERIFY(bytes.contains("router-a.log")); // the legend, as text
+        }
     }
 }
 
