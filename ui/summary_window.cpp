@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QSvgGenerator>
 #include <QTableView>
@@ -250,7 +251,8 @@ TSummaryWindow::TSummaryWindow(QString applicationTitle, QWidget* owner)
     connect(Copy1, &QAction::triggered, this, &TSummaryWindow::Copy1Click);
     connect(Copy2, &QAction::triggered, this, &TSummaryWindow::Copy2Click);
 
-    resize(900, 640);
+    // Wide enough for a log's name beside the five figures of a row.
+    resize(1040, 640);
 }
 
 TSummaryWindow::~TSummaryWindow() {
@@ -402,7 +404,12 @@ void TSummaryWindow::FitColumns() {
         if (!Grid->isColumnHidden(column))
             total += Grid->columnWidth(column);
     }
-    const int excess = total - Grid->viewport()->width();
+    // The room left beside the vertical scroll bar, shown or about to be for these rows.
+    int room = Grid->viewport()->width();
+    const int rowsHeight = Grid->model()->rowCount() * Grid->verticalHeader()->defaultSectionSize();
+    if (!Grid->verticalScrollBar()->isVisible() && rowsHeight > Grid->viewport()->height())
+        room -= Grid->verticalScrollBar()->sizeHint().width();
+    const int excess = total - room;
     if (excess > 0 && !Grid->isColumnHidden(SummaryModel::LogColumn)) {
         // The log column gives way, down to a dozen characters: the figures stay in view.
         const int least = Grid->fontMetrics().averageCharWidth() * 12;

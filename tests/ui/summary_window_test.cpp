@@ -750,10 +750,15 @@ void SummaryWindowTest::everyColumnFitsWithSeveralLogs() {
     const QString longName =
         WriteLog(QStringLiteral("core-router-frankfurt-uplink-transit-provider-42.log"),
                  MakeLog(Utc(2026, 3, 3, 12), 3 * 3600, 40, 1000, 2000));
-    SummaryFromMenu({m_logA, m_logB, longName});
+    // Figures of a busy link, and more rows than the table shows at once.
+    const QString busy = WriteLog(QStringLiteral("busy.log"),
+                                  MakeLog(Utc(2026, 3, 3, 12), 300, 2000, 52000000000, 21000000));
+    SummaryFromMenu({m_logA, busy, longName});
+    Choose(QDate(2026, 2, 20), QDate(2026, 3, 3), QStringLiteral("UTC"), SummaryBy::Day);
     TSummaryWindow* window = Window();
     QTableView* grid = window->Grid;
     QTRY_VERIFY(grid->isVisible());
+    QTRY_VERIFY(grid->verticalScrollBar()->isVisible());
     QVERIFY(!grid->isColumnHidden(SummaryModel::LogColumn));
     const QHeaderView* header = grid->horizontalHeader();
     for (const int column : {SummaryModel::SumColumn, SummaryModel::CoveredColumn}) {
