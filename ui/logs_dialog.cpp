@@ -1,6 +1,7 @@
 #include "logs_dialog.h"
 
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,8 +18,30 @@ TLogsDialog::TLogsDialog(QWidget* parent) : QFileDialog(parent) {
         connect(names, &QLineEdit::textChanged, this, &TLogsDialog::AllowMissingFiles);
 }
 
+QStringList TLogsDialog::ChosenFiles() const {
+    const auto* names = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    const QString text = names ? names->text().trimmed() : QString();
+    if (text.isEmpty())
+        return selectedFiles();
+    QStringList typed;
+    if (text.contains(u'"')) {
+        const QStringList parts = text.split(u'"');
+        for (qsizetype i = 1; i < parts.size(); i += 2) // between each pair of quotes
+            typed << parts[i];
+    } else {
+        typed << text;
+    }
+    QStringList files;
+    const QDir folder = directory();
+    for (const QString& name : typed) {
+        if (!name.isEmpty())
+            files << QDir::cleanPath(folder.absoluteFilePath(name));
+    }
+    return files;
+}
+
 bool TLogsDialog::NamesMissingFiles() const {
-    const QStringList files = selectedFiles();
+    const QStringList files = ChosenFiles();
     bool missing = false;
     for (const QString& file : files) {
         const QFileInfo info(file);

@@ -14,6 +14,12 @@ public:
 
     void accept() override;
 
+    // The files chosen: the names in the name box, each in double quotes when there are
+    // several, taken in the folder shown; without a name there, the files selected in the list.
+    // (Qt's selectedFiles() prefers the list's selection, which follows typing only for the
+    // names of files that exist.)
+    QStringList ChosenFiles() const;
+
 private:
     // Whether the typed names are files only, one or more of them missing.
     bool NamesMissingFiles() const;

@@ -263,7 +263,7 @@ TSummaryWindow::~TSummaryWindow() {
 bool TSummaryWindow::ChooseLogs() {
     if (LogsDialog->exec() != QDialog::Accepted)
         return false;
-    const QStringList files = LogsDialog->selectedFiles();
+    const QStringList files = static_cast<TLogsDialog*>(LogsDialog)->ChosenFiles();
     if (files.isEmpty())
         return false;
     m_paths = files;

@@ -13,6 +13,7 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
+#include <QListView>
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
@@ -565,6 +566,11 @@ void SummaryWindowTest::missingLogTypedIntoTheDialogIsListed() {
     WhenModalShows<QFileDialog>([=](QFileDialog* dialog) {
         *met = true;
         dialog->setDirectory(folder); // where the user has gone
+        // Once the folder is listed, as a person sees it before typing: the list then selects
+        // the typed names that are files, and Qt would take that selection for the answer.
+        auto* list = dialog->findChild<QListView*>(QStringLiteral("listView"));
+        (void)QTest::qWaitFor(
+            [list] { return list && list->model()->rowCount(list->rootIndex()) > 2; });
         TypeFileName(dialog, QStringLiteral("\"router-a.log\" \"missing.log\""));
         // A dialog that refuses the names stays open: it is closed, and the test fails below.
         QTimer::singleShot(1000, dialog, &QDialog::reject);
