@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "date_time.h"
 
@@ -125,8 +126,74 @@ QString PickerDateFormat(const RegionalSettings& settings) {
     return DisplayFormatWriter().Write("m/d/yy", settings);
 }
 
-TDateTimePicker::TDateTimePicker(QWidget* parent) : QDateEdit(parent), m_value(Now()) {
+TDateEdit::TDateEdit(QWidget* parent) : QDateEdit(parent) {
     setCalendarPopup(true);
+}
+
+namespace {
+
+// What a person types between the fields of a date: anything but a letter or a digit.
+bool IsSeparatorKey(const QKeyEvent& event) {
+    const QString text = event.text();
+    const Qt::KeyboardModifiers modifiers =
+        event.modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    return modifiers == Qt::NoModifier && text.size() == 1 && text[0].isPrint() &&
+           !text[0].isLetterOrNumber();
+}
+
+} // namespace
+
+void TDateEdit::keyPressEvent(QKeyEvent* event) {
+    // The keys that open the calendar of a date picker: F4, and Alt with the down arrow.
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if ((event->key() == Qt::Key_F4 && modifiers == Qt::NoModifier) ||
+        (event->key() == Qt::Key_Down && modifiers == Qt::AltModifier)) {
+        event->accept();
+        m_fieldCompleted = false;
+        OpenCalendar();
+        return;
+    }
+    // The editor moves on by itself once a field's digits complete it ("5" as a month, "05" as
+    // a day), so the separator typed after them is that field's end, not a step past the next
+    // field; and a separator never takes the focus out of the editor, as it would in Qt's.
+    if (IsSeparatorKey(*event)) {
+        event->accept();
+        const bool completed = std::exchange(m_fieldCompleted, false);
+        if (!completed && currentSectionIndex() + 1 < sectionCount())
+            QDateEdit::focusNextPrevChild(true); // the next field, as Qt's separators do
+        return;
+    }
+    const QString text = event->text();
+    const bool digit =
+        text.size() == 1 && text[0] >= u'0' && text[0] <= u'9' && modifiers == Qt::NoModifier;
+    const int field = currentSectionIndex();
+    QDateEdit::keyPressEvent(event);
+    m_fieldCompleted = digit && currentSectionIndex() != field;
+}
+
+void TDateEdit::OpenCalendar() {
+    // QDateEdit opens its calendar only for a press on its drop-down button, so it is given one.
+    QStyleOptionSpinBox option;
+    initStyleOption(&option);
+    QStyleOptionComboBox combo;
+    combo.initFrom(this);
+    combo.editable = true;
+    combo.frame = option.frame;
+    combo.subControls = QStyle::SC_All;
+    const QRect arrow =
+        style()->subControlRect(QStyle::CC_ComboBox, &combo, QStyle::SC_ComboBoxArrow, this);
+    if (!arrow.isValid())
+        return;
+    const QPointF at = QRectF(arrow).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    mousePressEvent(&press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, mapToGlobal(at), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    mouseReleaseEvent(&release);
+}
+
+TDateTimePicker::TDateTimePicker(QWidget* parent) : TDateEdit(parent), m_value(Now()) {
     FollowRegionalSettings();
     // As wide a range as the editor offers: the program sets no limits of its own.
     setDateRange(QDate(100, 1, 1), QDate(9999, 12, 31));
@@ -195,22 +262,16 @@ void TDateTimePicker::showEvent(QShowEvent* event) {
 }
 
 void TDateTimePicker::keyPressEvent(QKeyEvent* event) {
-    // The keys that open the calendar of a date picker: F4, and Alt with the down arrow.
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    if ((event->key() == Qt::Key_F4 && modifiers == Qt::NoModifier) ||
-        (event->key() == Qt::Key_Down && modifiers == Qt::AltModifier)) {
-        event->accept();
-        OpenCalendar();
-        return;
-    }
     const QString text = event->text();
     if (text.size() == 1 && text[0] >= u'0' && text[0] <= u'9' && modifiers == Qt::NoModifier &&
         TypeMonthDigit(text[0].digitValue())) {
         event->accept();
+        ForgetCompletedField();
         return;
     }
     m_monthDigit = -1;
-    QDateEdit::keyPressEvent(event);
+    TDateEdit::keyPressEvent(event);
 }
 
 bool TDateTimePicker::TypeMonthDigit(int digit) {
@@ -230,28 +291,6 @@ bool TDateTimePicker::TypeMonthDigit(int digit) {
     setDate(QDate(shown.year(), month, std::min(shown.day(), days)));
     setSelectedSection(MonthSection);
     return true;
-}
-
-void TDateTimePicker::OpenCalendar() {
-    // QDateEdit opens its calendar only for a press on its drop-down button, so it is given one.
-    QStyleOptionSpinBox option;
-    initStyleOption(&option);
-    QStyleOptionComboBox combo;
-    combo.initFrom(this);
-    combo.editable = true;
-    combo.frame = option.frame;
-    combo.subControls = QStyle::SC_All;
-    const QRect arrow =
-        style()->subControlRect(QStyle::CC_ComboBox, &combo, QStyle::SC_ComboBoxArrow, this);
-    if (!arrow.isValid())
-        return;
-    const QPointF at = QRectF(arrow).center();
-    QMouseEvent press(QEvent::MouseButtonPress, at, mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    mousePressEvent(&press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, mapToGlobal(at), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    mouseReleaseEvent(&release);
 }
 
 void TDateTimePicker::FollowRegionalSettings() {

@@ -24,7 +24,26 @@ TDateTime Now();
 // widened to four digits; a picture without a day, month or year field falls back to "m/d/yy".
 QString PickerDateFormat(const RegionalSettings& settings);
 
-class TDateTimePicker : public QDateEdit {
+// A date editor that takes a date typed as it is shown, separators included, and opens its
+// calendar from the keyboard (F4, Alt+Down) as well as from its button.
+class TDateEdit : public QDateEdit {
+    Q_OBJECT
+
+public:
+    explicit TDateEdit(QWidget* parent = nullptr);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    // Opens the drop-down calendar, as a press on its button does.
+    void OpenCalendar();
+    // A key took the field that a digit completed: a separator after it ends nothing more.
+    void ForgetCompletedField() noexcept { m_fieldCompleted = false; }
+
+private:
+    bool m_fieldCompleted = false; // the last digit completed its field, and the editor moved on
+};
+
+class TDateTimePicker : public TDateEdit {
     Q_OBJECT
 
 public:
@@ -47,7 +66,6 @@ protected:
 private:
     void DateEdited(QDate date);
     void ShowValue();
-    void OpenCalendar();
     // Takes a digit typed into a month shown by name; false when the month is not the field
     // being edited or is shown in digits.
     bool TypeMonthDigit(int digit);

@@ -1,5 +1,6 @@
 #include "summary_chart.h"
 
+#include <QDateTime>
 #include <QEvent>
 #include <QFileInfo>
 #include <QHelpEvent>
@@ -16,20 +17,15 @@ namespace rodozez {
 namespace {
 
 constexpr int kMargin = 8;
-constexpr int kMaxLegendLines = 2;
 constexpr int kSwatch = 10;
 constexpr double kGroupShare = 0.8; // of a period's width; the rest parts it from the next
 constexpr int kMaxBarWidth = 56;
 
-// Lightness steps that keep neighbouring logs apart and every shade visible on white.
-constexpr std::array<int, 8> kLightness = {96, 150, 70, 180, 120, 200, 84, 165};
-
-struct LegendItem {
-    QColor in;
-    QColor out;
-    bool pair; // a log's two shades; otherwise one colour
-    QString text;
-};
+// A qualitative palette: twelve hues that stay apart from each other on white, for the incoming
+// bars of up to twelve logs; more logs take them again. The outgoing bars are paler.
+constexpr std::array<QRgb, 12> kLogColours = {0x4e79a7, 0xf28e2b, 0xe15759, 0x76b7b2,
+                                              0x59a14f, 0xedc948, 0xb07aa1, 0xff9da7,
+                                              0x9c755f, 0x2c2c6e, 0x17becf, 0x8c1d40};
 
 } // namespace
 
@@ -71,17 +67,15 @@ TSummaryChart::TSummaryChart(QWidget* parent) : QWidget(parent) {
 }
 
 QColor TSummaryChart::InColour(int index, int count) {
-    const QColor base = QColor::fromHsl(212, 170, 110);
-    return count <= 1 ? base
-                      : QColor::fromHsl(212 + (index % 3) * 8, 170,
-                                        kLightness[static_cast<std::size_t>(index) % 8]);
+    if (count <= 1)
+        return QColor::fromHsl(212, 170, 110);
+    return QColor(kLogColours[static_cast<std::size_t>(index) % kLogColours.size()]);
 }
 
 QColor TSummaryChart::OutColour(int index, int count) {
-    const QColor base = QColor::fromHsl(26, 210, 120);
-    return count <= 1 ? base
-                      : QColor::fromHsl(26 + (index % 3) * 6, 210,
-                                        kLightness[static_cast<std::size_t>(index) % 8]);
+    if (count <= 1)
+        return QColor::fromHsl(26, 210, 120);
+    return InColour(index, count).lighter(135);
 }
 
 void TSummaryChart::SetOutcome(std::shared_ptr<const SummaryOutcome> outcome) {
@@ -90,19 +84,29 @@ void TSummaryChart::SetOutcome(std::shared_ptr<const SummaryOutcome> outcome) {
     m_periods.clear();
     m_series.clear();
     m_hover = {};
+    m_colourCount = 0;
     if (m_outcome) {
-        for (const LogOutcome& log : m_outcome->logs) {
+        m_colourCount = static_cast<int>(m_outcome->logs.size());
+        for (int i = 0; i < m_colourCount; ++i) {
+            const LogOutcome& log = m_outcome->logs[static_cast<std::size_t>(i)];
             if (log.rows.empty())
                 continue;
-            m_series.push_back({QFileInfo(log.path).fileName(), &log.rows});
+            m_series.push_back({QFileInfo(log.path).fileName(), &log.rows, i});
             if (m_periods.empty()) {
-                // Every log of one range has the same periods.
+                // Every log of one range has the same periods. Days name their year where the
+                // range spans years, so that the axis never reads as one year.
+                const SummaryRequest& request = m_outcome->request;
+                const auto yearOf = [&request](std::int64_t second) {
+                    return QDateTime::fromSecsSinceEpoch(second, request.zone).date().year();
+                };
+                const bool withYear =
+                    yearOf(log.rows.front().start) != yearOf(log.rows.back().end - 1);
                 for (const PeriodTotals& row : log.rows) {
-                    const SummaryRequest& request = m_outcome->request;
                     m_periods.push_back(
                         {row.start, row.end,
                          PeriodName(m_locale, request.zone, request.by, row.start, row.end),
-                         PeriodAxisName(m_locale, request.zone, request.by, row.start, row.end),
+                         PeriodAxisName(m_locale, request.zone, request.by, row.start, row.end,
+                                        withYear),
                          0.0, 0.0});
                 }
             }
@@ -117,8 +121,30 @@ void TSummaryChart::SetOutcome(std::shared_ptr<const SummaryOutcome> outcome) {
         largest = std::max({largest, m_periods[p].inStack, m_periods[p].outStack});
     }
     m_axis = ByteAxisFor(largest, 5);
+    setAccessibleDescription(Description());
     Layout();
     update();
+}
+
+QString TSummaryChart::Description() const {
+    if (m_periods.empty())
+        return tr("No periods to show");
+    QString text = m_periods.size() == 1
+                       ? tr("Bars of the bytes in and out for %1").arg(m_periods.front().text)
+                       : tr("Bars of the bytes in and out for %1 periods, from %2 to %3")
+                             .arg(m_locale.toString(static_cast<qlonglong>(m_periods.size())),
+                                  m_periods.front().text, m_periods.back().text);
+    if (m_colourCount > 1) {
+        QStringList names;
+        for (const Series& log : m_series)
+            names << log.name;
+        text += tr(", each bar a stack of the logs %1").arg(names.join(QStringLiteral(", ")));
+    }
+    double largest = 0;
+    for (const Period& period : m_periods)
+        largest = std::max({largest, period.inStack, period.outStack});
+    return text +
+           tr("; the highest bar %1.").arg(BytesText(m_locale, static_cast<std::int64_t>(largest)));
 }
 
 double TSummaryChart::ShareBytes(std::size_t series, std::size_t period, int bar) const {
@@ -138,15 +164,15 @@ void TSummaryChart::resizeEvent(QResizeEvent* event) {
 
 namespace {
 
-std::vector<LegendItem> LegendItems(std::size_t seriesCount, const auto& nameOf) {
-    const int count = static_cast<int>(seriesCount);
+template <typename Series>
+std::vector<LegendItem> LegendItems(const std::vector<Series>& series, int colourCount) {
     std::vector<LegendItem> items;
     items.push_back({TSummaryChart::InColour(0, 1), {}, false, QObject::tr("In")});
     items.push_back({TSummaryChart::OutColour(0, 1), {}, false, QObject::tr("Out")});
-    if (count > 1) {
-        for (int i = 0; i < count; ++i)
-            items.push_back({TSummaryChart::InColour(i, count), TSummaryChart::OutColour(i, count),
-                             true, nameOf(static_cast<std::size_t>(i))});
+    if (colourCount > 1) {
+        for (const Series& log : series)
+            items.push_back({TSummaryChart::InColour(log.colour, colourCount),
+                             TSummaryChart::OutColour(log.colour, colourCount), true, log.name});
     }
     return items;
 }
@@ -159,16 +185,19 @@ int ItemWidth(const QFontMetrics& metrics, const LegendItem& item) {
 
 void TSummaryChart::Layout() {
     const QFontMetrics metrics = fontMetrics();
-    const auto items =
-        LegendItems(m_series.size(), [this](std::size_t i) { return m_series[i].name; });
+    // Every item named, on as many lines as the names need.
+    m_legend.clear();
     int lines = 1;
     int x = kMargin;
-    for (const LegendItem& item : items) {
+    for (LegendItem& item : LegendItems(m_series, m_colourCount)) {
         const int itemWidth = ItemWidth(metrics, item);
-        if (x + itemWidth > width() - kMargin && x > kMargin && lines < kMaxLegendLines) {
+        if (x + itemWidth > width() - kMargin && x > kMargin) {
             ++lines;
             x = kMargin;
         }
+        const QRect place(x, kMargin + (lines - 1) * metrics.height(), itemWidth - 14,
+                          metrics.height());
+        m_legend.push_back({std::move(item), place});
         x += itemWidth;
     }
     m_legendLines = lines;
@@ -301,46 +330,26 @@ void TSummaryChart::paintEvent(QPaintEvent*) {
 
 void TSummaryChart::PaintLegend(QPainter& painter) const {
     const QFontMetrics metrics = fontMetrics();
-    const auto items =
-        LegendItems(m_series.size(), [this](std::size_t i) { return m_series[i].name; });
-    int line = 0;
-    int x = kMargin;
     painter.setPen(palette().color(QPalette::Text));
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        const LegendItem& item = items[i];
-        const int itemWidth = ItemWidth(metrics, item);
-        // On the last line, room is kept for the note of the logs left unnamed.
-        const bool lastLine = line + 1 >= m_legendLines;
-        const int reserve =
-            lastLine && i + 1 < items.size()
-                ? metrics.horizontalAdvance(
-                      tr("+ %1 more")
-                          .arg(m_locale.toString(static_cast<qlonglong>(items.size() - i - 1))))
-                : 0;
-        if (x + itemWidth + reserve > width() - kMargin && x > kMargin) {
-            if (lastLine) {
-                // No room for the rest: say how many logs are left unnamed.
-                const QString more =
-                    tr("+ %1 more")
-                        .arg(m_locale.toString(static_cast<qlonglong>(items.size() - i)));
-                painter.drawText(QPoint(x, kMargin + line * metrics.height() + metrics.ascent()),
-                                 more);
-                break;
-            }
-            ++line;
-            x = kMargin;
-        }
-        const int y = kMargin + line * metrics.height();
-        const int swatchTop = y + (metrics.height() - kSwatch) / 2;
-        painter.fillRect(x, swatchTop, kSwatch, kSwatch, item.in);
-        int textLeft = x + kSwatch + 4;
+    for (const PlacedLegendItem& placed : m_legend) {
+        const LegendItem& item = placed.item;
+        const QRect& place = placed.place;
+        const int swatchTop = place.top() + (metrics.height() - kSwatch) / 2;
+        painter.fillRect(place.left(), swatchTop, kSwatch, kSwatch, item.in);
+        int textLeft = place.left() + kSwatch + 4;
         if (item.pair) {
-            painter.fillRect(x + kSwatch + 1, swatchTop, kSwatch, kSwatch, item.out);
+            painter.fillRect(place.left() + kSwatch + 1, swatchTop, kSwatch, kSwatch, item.out);
             textLeft += kSwatch + 1;
         }
-        painter.drawText(QPoint(textLeft, y + metrics.ascent()), item.text);
-        x += itemWidth;
+        painter.drawText(QPoint(textLeft, place.top() + metrics.ascent()), item.text);
     }
+}
+
+std::vector<std::pair<QString, QRect>> TSummaryChart::LegendPlaces() const {
+    std::vector<std::pair<QString, QRect>> places;
+    for (const PlacedLegendItem& placed : m_legend)
+        places.emplace_back(placed.item.text, placed.place);
+    return places;
 }
 
 void TSummaryChart::PaintAxes(QPainter& painter) const {
@@ -387,7 +396,9 @@ void TSummaryChart::PaintBars(QPainter& painter) const {
                 below += bytes;
                 if (top >= bottom)
                     continue; // below a pixel
-                const QColor colour = bar == 0 ? InColour(s, count) : OutColour(s, count);
+                const int log = m_series[static_cast<std::size_t>(s)].colour;
+                const QColor colour =
+                    bar == 0 ? InColour(log, m_colourCount) : OutColour(log, m_colourCount);
                 painter.fillRect(left, top, barWidth, bottom - top, colour);
                 if (m_hover.period == static_cast<int>(p) && m_hover.bar == bar &&
                     m_hover.series == s) {

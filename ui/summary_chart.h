@@ -11,11 +11,19 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "summary_job.h"
 
 namespace rodozez {
+
+struct LegendItem {
+    QColor in;
+    QColor out;
+    bool pair; // a log's two shades; otherwise one colour
+    QString text;
+};
 
 // The byte axis: ticks at round numbers of one 1024-based unit, from 0 up to `top`.
 struct ByteAxis {
@@ -40,6 +48,13 @@ public:
     // What the tool tip says with the pointer at `point`: the period, the log (with several)
     // and the figure of the bar or stacked share under it; empty away from the bars.
     QString TextAt(QPoint point) const;
+
+    // What the chart shows, in words, for those who do not see it: its accessible description.
+    QString Description() const;
+
+    // The legend's items, "In", "Out" and with several logs each log's name, and where each
+    // is drawn.
+    std::vector<std::pair<QString, QRect>> LegendPlaces() const;
 
     // Where the bars stand, between the axes.
     QRect PlotArea() const noexcept { return m_plot; }
@@ -70,6 +85,7 @@ private:
     struct Series {
         QString name;
         const std::vector<PeriodTotals>* rows;
+        int colour; // the log's place among those opened, failed ones included
     };
     // Where the pointer is: a period, its in (0) or out (1) bar, and a log's share (-1: none).
     struct Hit {
@@ -96,6 +112,12 @@ private:
     QLocale m_locale;
     std::vector<Period> m_periods;
     std::vector<Series> m_series;
+    struct PlacedLegendItem {
+        LegendItem item;
+        QRect place;
+    };
+    std::vector<PlacedLegendItem> m_legend; // laid out by Layout()
+    int m_colourCount = 0; // the logs opened: each keeps its colour when another fails
     ByteAxis m_axis;
     QRect m_plot;          // where the bars stand
     int m_legendLines = 0; // laid out by Layout()

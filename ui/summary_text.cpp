@@ -74,12 +74,13 @@ QString PeriodName(const QLocale& locale, const QTimeZone& zone, SummaryBy by, s
 }
 
 QString PeriodAxisName(const QLocale& locale, const QTimeZone& zone, SummaryBy by,
-                       std::int64_t start, std::int64_t end) {
+                       std::int64_t start, std::int64_t end, bool withYear) {
     const QDate first = DateIn(zone, start);
     const QDate last = DateIn(zone, end - 1);
     if (by == SummaryBy::Day && first == last)
-        return locale.toString(first,
-                               DateFormatWithoutYear(locale.dateFormat(QLocale::ShortFormat)));
+        return withYear ? locale.toString(first, QLocale::ShortFormat)
+                        : locale.toString(first, DateFormatWithoutYear(
+                                                     locale.dateFormat(QLocale::ShortFormat)));
     if (by == SummaryBy::Month && first.year() == last.year() && first.month() == last.month())
         return MonthAndYear(locale, first, QLocale::ShortFormat);
     return PeriodName(locale, zone, by, start, end);

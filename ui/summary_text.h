@@ -30,10 +30,11 @@ QString CoveredShareText(const QLocale& locale, std::int64_t covered, std::int64
 QString PeriodName(const QLocale& locale, const QTimeZone& zone, SummaryBy by, std::int64_t start,
                    std::int64_t end);
 
-// A shorter name for the chart's axis: a day without its year ("12/1"), a month as its short name
-// and year ("Dec 2026"), otherwise as PeriodName.
+// A shorter name for the chart's axis: a day without its year ("12/1"), or with it where the
+// chart's days span years (`withYear`: "12/31/26"), a month as its short name and year
+// ("Dec 2026"), otherwise as PeriodName.
 QString PeriodAxisName(const QLocale& locale, const QTimeZone& zone, SummaryBy by,
-                       std::int64_t start, std::int64_t end);
+                       std::int64_t start, std::int64_t end, bool withYear = false);
 
 // The locale's short date format without the year and the separator beside it: "M/d/yy" gives
 // "M/d", "dd.MM.yy" gives "dd.MM", "yyyy-MM-dd" gives "MM-dd".

@@ -1,5 +1,7 @@
 #include "summary_window.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -12,20 +14,25 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QListWidget>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSplitter>
+#include <QSvgGenerator>
 #include <QTableView>
 #include <QThreadPool>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "date_time_picker.h"
 #include "error_box.h"
+#include "logs_dialog.h"
 #include "placement.h"
 #include "regional_settings.h"
 #include "summary_chart.h"
@@ -40,11 +47,12 @@ namespace {
 const QString kLogFilter = QStringLiteral("MRTG log file (*.log)");
 const QString kCsvFilter = QStringLiteral("CSV file (*.csv)");
 const QString kAnyFilter = QStringLiteral("Any file (*)");
+const QString kPngFilter = QStringLiteral("PNG image (*.png)");
+const QString kSvgFilter = QStringLiteral("SVG image (*.svg)");
 
-QDateEdit* MakeDateEdit(QWidget* parent, const QString& name) {
-    auto* edit = new QDateEdit(parent);
+TDateEdit* MakeDateEdit(QWidget* parent, const QString& name) {
+    auto* edit = new TDateEdit(parent);
     edit->setObjectName(name);
-    edit->setCalendarPopup(true);
     // The date range dialog's format, so that both ask for dates alike.
     edit->setDisplayFormat(PickerDateFormat(CurrentRegionalSettings()));
     // The years the zones' calendars know.
@@ -67,7 +75,17 @@ QFileDialog* MakeFileDialog(QWidget* parent, const QString& name, QFileDialog::A
 QLabel* MakeLabel(QWidget* parent, const QString& text, QWidget* buddy) {
     auto* label = new QLabel(text, parent);
     label->setBuddy(buddy);
+    if (qobject_cast<TDateEdit*>(buddy))
+        label->installEventFilter(parent); // its mnemonic selects the date's first field
     return label;
+}
+
+// The summary window is a window of its own to assistive tools, as a main window or a dialog is;
+// a plain widget would pass for a pane of the window that owns it.
+QAccessibleInterface* SummaryWindowAccessible(const QString& className, QObject* object) {
+    if (className == QLatin1String("rodozez::TSummaryWindow") && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    return nullptr;
 }
 
 } // namespace
@@ -76,6 +94,11 @@ TSummaryWindow::TSummaryWindow(QString applicationTitle, QWidget* owner)
     : QWidget(owner, Qt::Window), m_title(std::move(applicationTitle)), m_owner(owner),
       m_cancel(std::make_shared<std::atomic<bool>>(false)) {
     setObjectName(QStringLiteral("SummaryWindow"));
+    static const bool accessibleInstalled = [] {
+        QAccessible::installFactory(SummaryWindowAccessible);
+        return true;
+    }();
+    (void)accessibleInstalled;
     setWindowTitle(QStringLiteral("Summary"));
     // The main window alone decides when the program ends.
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -88,21 +111,25 @@ TSummaryWindow::TSummaryWindow(QString applicationTitle, QWidget* owner)
 
     ZoneBox = new QComboBox(this);
     ZoneBox->setObjectName(QStringLiteral("ZoneBox"));
+    ZoneBox->setAccessibleName(tr("Time zone"));
     ZoneBox->addItem(QStringLiteral("UTC"), QStringLiteral("UTC"));
     ZoneBox->addItem(tr("System (%1)").arg(QString::fromUtf8(QTimeZone::systemTimeZoneId())),
                      QStringLiteral("local"));
 
     ByBox = new QComboBox(this);
     ByBox->setObjectName(QStringLiteral("ByBox"));
+    ByBox->setAccessibleName(tr("Totals by"));
     ByBox->addItem(tr("Day"), QVariant::fromValue(static_cast<int>(SummaryBy::Day)));
     ByBox->addItem(tr("Month"), QVariant::fromValue(static_cast<int>(SummaryBy::Month)));
     ByBox->addItem(tr("Whole range"), QVariant::fromValue(static_cast<int>(SummaryBy::WholeRange)));
 
     StatusLabel = new QLabel(this);
     StatusLabel->setObjectName(QStringLiteral("StatusLabel"));
-    // Its passing texts must never widen the window the user has sized.
-    StatusLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    SaveButton = new QPushButton(tr("Save as CSV..."), this);
+    // A line of its own under the controls, wrapped: its passing texts are read whole in any
+    // language and never widen the window the user has sized.
+    StatusLabel->setWordWrap(true);
+    StatusLabel->setMinimumHeight(StatusLabel->fontMetrics().height());
+    SaveButton = new QPushButton(tr("&Save as CSV..."), this);
     SaveButton->setObjectName(QStringLiteral("SaveButton"));
     SaveButton->setEnabled(false);
 
@@ -117,8 +144,7 @@ TSummaryWindow::TSummaryWindow(QString applicationTitle, QWidget* owner)
     controls->addSpacing(12);
     controls->addWidget(MakeLabel(this, tr("&By:"), ByBox));
     controls->addWidget(ByBox);
-    controls->addSpacing(12);
-    controls->addWidget(StatusLabel, 1);
+    controls->addStretch(1);
     controls->addWidget(SaveButton);
 
     ErrorList = new QListWidget(this);
@@ -127,6 +153,7 @@ TSummaryWindow::TSummaryWindow(QString applicationTitle, QWidget* owner)
 
     Chart = new TSummaryChart(this);
     Chart->setObjectName(QStringLiteral("Chart"));
+    Chart->setAccessibleName(tr("Chart of the totals"));
 
     Model = new SummaryModel(this);
     SortModel = new SummarySortModel(this);
@@ -137,6 +164,10 @@ TSummaryWindow::TSummaryWindow(QString applicationTitle, QWidget* owner)
     Grid->setModel(SortModel);
     Grid->setSortingEnabled(true);
     Grid->sortByColumn(-1, Qt::AscendingOrder); // the model's own order until a header is clicked
+    // Tab goes on to the next control, as everywhere else in the window; the arrow keys move
+    // between the cells.
+    Grid->setTabKeyNavigation(false);
+    Grid->setAccessibleName(tr("Totals"));
     Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     Grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     Grid->setWordWrap(false);
@@ -144,11 +175,19 @@ TSummaryWindow::TSummaryWindow(QString applicationTitle, QWidget* owner)
     // Rows as high as their text, so that a month of days fits in view.
     Grid->verticalHeader()->setDefaultSectionSize(Grid->fontMetrics().height() + 6);
     Grid->horizontalHeader()->setStretchLastSection(true);
+    // A long log name gives up its middle before the figures leave the view.
+    Grid->setTextElideMode(Qt::ElideMiddle);
+    Grid->viewport()->installEventFilter(this);
     Copy1 = new QAction(tr("&Copy"), Grid);
     Copy1->setObjectName(QStringLiteral("Copy1"));
     Copy1->setShortcut(QKeySequence::Copy);
     Copy1->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     Grid->addAction(Copy1);
+    Copy2 = new QAction(tr("Copy as &Numbers"), Grid);
+    Copy2->setObjectName(QStringLiteral("Copy2"));
+    Copy2->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    Copy2->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    Grid->addAction(Copy2);
     Grid->setContextMenuPolicy(Qt::ActionsContextMenu);
 
     auto* splitter = new QSplitter(Qt::Vertical, this);
@@ -160,26 +199,60 @@ TSummaryWindow::TSummaryWindow(QString applicationTitle, QWidget* owner)
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(controls);
+    layout->addWidget(StatusLabel);
     layout->addWidget(ErrorList);
     layout->addWidget(splitter, 1);
 
-    LogsDialog = MakeFileDialog(owner ? owner : this, QStringLiteral("LogsDialog"),
-                                QFileDialog::AcceptOpen, {kLogFilter, kAnyFilter});
-    LogsDialog->setFileMode(QFileDialog::ExistingFiles);
+    LogsDialog = new TLogsDialog(owner ? owner : this);
+    LogsDialog->setObjectName(QStringLiteral("LogsDialog"));
+    LogsDialog->setNameFilters({kLogFilter, kAnyFilter});
+    LogsDialog->setSizeGripEnabled(true);
     LogsDialog->installEventFilter(this);
     CsvDialog = MakeFileDialog(this, QStringLiteral("CsvDialog"), QFileDialog::AcceptSave,
                                {kCsvFilter, kAnyFilter});
     CsvDialog->setDefaultSuffix(QStringLiteral("csv"));
     CsvDialog->installEventFilter(this);
+    ChartDialog = MakeFileDialog(this, QStringLiteral("ChartDialog"), QFileDialog::AcceptSave,
+                                 {kPngFilter, kSvgFilter});
+    ChartDialog->setDefaultSuffix(QStringLiteral("png"));
+    connect(ChartDialog, &QFileDialog::filterSelected, ChartDialog, [this](const QString& filter) {
+        ChartDialog->setDefaultSuffix(filter == kSvgFilter ? QStringLiteral("svg")
+                                                           : QStringLiteral("png"));
+    });
+    ChartDialog->installEventFilter(this);
+    SaveChart1 = new QAction(tr("Save Chart as &Image..."), Chart);
+    SaveChart1->setObjectName(QStringLiteral("SaveChart1"));
+    Chart->addAction(SaveChart1);
+    Chart->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(SaveChart1, &QAction::triggered, this, &TSummaryWindow::SaveChart1Click);
 
     connect(FromDate, &QDateEdit::dateChanged, this, &TSummaryWindow::ScheduleRecompute);
     connect(ToDate, &QDateEdit::dateChanged, this, &TSummaryWindow::ScheduleRecompute);
     connect(ZoneBox, &QComboBox::currentIndexChanged, this, &TSummaryWindow::ScheduleRecompute);
     connect(ByBox, &QComboBox::currentIndexChanged, this, &TSummaryWindow::ScheduleRecompute);
     connect(SaveButton, &QPushButton::clicked, this, &TSummaryWindow::SaveButtonClick);
+    // Ctrl+S saves, Esc and Ctrl+W close the window, from anywhere in it.
+    Save1 = new QAction(tr("Save as CSV"), this);
+    Save1->setObjectName(QStringLiteral("Save1"));
+    Save1->setShortcut(QKeySequence::Save);
+    Save1->setShortcutContext(Qt::WindowShortcut);
+    addAction(Save1);
+    connect(Save1, &QAction::triggered, this, [this] {
+        if (SaveButton->isEnabled())
+            SaveButtonClick();
+    });
+    Close1 = new QAction(tr("Close"), this);
+    Close1->setObjectName(QStringLiteral("Close1"));
+    Close1->setShortcuts(
+        {QKeySequence(Qt::Key_Escape), QKeySequence::Close, QKeySequence(Qt::CTRL | Qt::Key_W)});
+    Close1->setShortcutContext(Qt::WindowShortcut);
+    addAction(Close1);
+    connect(Close1, &QAction::triggered, this, &QWidget::close);
     connect(Copy1, &QAction::triggered, this, &TSummaryWindow::Copy1Click);
+    connect(Copy2, &QAction::triggered, this, &TSummaryWindow::Copy2Click);
 
-    resize(900, 640);
+    // Wide enough for a log's name beside the five figures of a row.
+    resize(1040, 640);
 }
 
 TSummaryWindow::~TSummaryWindow() {
@@ -190,7 +263,7 @@ TSummaryWindow::~TSummaryWindow() {
 bool TSummaryWindow::ChooseLogs() {
     if (LogsDialog->exec() != QDialog::Accepted)
         return false;
-    const QStringList files = LogsDialog->selectedFiles();
+    const QStringList files = static_cast<TLogsDialog*>(LogsDialog)->ChosenFiles();
     if (files.isEmpty())
         return false;
     m_paths = files;
@@ -297,7 +370,8 @@ void TSummaryWindow::Show(std::shared_ptr<const SummaryOutcome> outcome) {
     Model->SetOutcome(m_shown);
     Chart->SetOutcome(m_shown);
     Grid->setColumnHidden(SummaryModel::LogColumn, Model->SummedLogCount() <= 1);
-    Grid->resizeColumnsToContents();
+    FitColumns();
+    Grid->scrollToTop(); // new results are read from their first period
 
     ErrorList->clear();
     for (const LogOutcome& log : m_shown->logs) {
@@ -320,16 +394,76 @@ void TSummaryWindow::Show(std::shared_ptr<const SummaryOutcome> outcome) {
     emit ResultsShown();
 }
 
-QString TSummaryWindow::SelectedRowsText() const {
+void TSummaryWindow::FitColumns() {
+    // What each column needs, the last one too, before it stretches over what is left.
+    QHeaderView* header = Grid->horizontalHeader();
+    header->setStretchLastSection(false);
+    Grid->resizeColumnsToContents();
+    int total = 0;
+    for (int column = 0; column < SummaryModel::kColumnCount; ++column) {
+        if (!Grid->isColumnHidden(column))
+            total += Grid->columnWidth(column);
+    }
+    // The room left beside the vertical scroll bar, shown or about to be for these rows.
+    int room = Grid->viewport()->width();
+    const int rowsHeight = Grid->model()->rowCount() * Grid->verticalHeader()->defaultSectionSize();
+    if (!Grid->verticalScrollBar()->isVisible() && rowsHeight > Grid->viewport()->height())
+        room -= Grid->verticalScrollBar()->sizeHint().width();
+    const int excess = total - room;
+    if (excess > 0 && !Grid->isColumnHidden(SummaryModel::LogColumn)) {
+        // The log column gives way, down to a dozen characters: the figures stay in view.
+        const int least = Grid->fontMetrics().averageCharWidth() * 12;
+        const int width = Grid->columnWidth(SummaryModel::LogColumn);
+        Grid->setColumnWidth(SummaryModel::LogColumn,
+                             std::max(std::min(least, width), width - excess));
+    }
+    header->setStretchLastSection(true);
+}
+
+namespace {
+
+// A cell as a spreadsheet reads it: bytes as whole numbers without grouping, the covered share
+// as a percentage with a full stop; other cells, and sums too large to write, as shown.
+QString PlainCellText(const QModelIndex& cell) {
+    const QVariant value = cell.data(SummaryModel::SortRole);
+    switch (cell.column()) {
+    case SummaryModel::InColumn:
+    case SummaryModel::OutColumn:
+    case SummaryModel::SumColumn:
+        if (value.isValid() && value.toLongLong() != std::numeric_limits<qlonglong>::max())
+            return QString::number(value.toLongLong());
+        break;
+    case SummaryModel::CoveredColumn:
+        if (value.isValid())
+            return QString::number(value.toDouble() * 100, 'f', 1);
+        break;
+    default:
+        break;
+    }
+    return cell.data().toString();
+}
+
+} // namespace
+
+QString TSummaryWindow::SelectedRowsText(bool plainNumbers) const {
     QModelIndexList rows = Grid->selectionModel()->selectedRows();
+    if (rows.isEmpty())
+        return {};
     std::sort(rows.begin(), rows.end(),
               [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
-    QString text;
+    QStringList header;
+    for (int column = 0; column < SortModel->columnCount(); ++column) {
+        if (!Grid->isColumnHidden(column))
+            header << SortModel->headerData(column, Qt::Horizontal).toString();
+    }
+    QString text = header.join(u'\t') + u'\n';
     for (const QModelIndex& row : rows) {
         QStringList cells;
         for (int column = 0; column < SortModel->columnCount(); ++column) {
-            if (!Grid->isColumnHidden(column))
-                cells << SortModel->index(row.row(), column).data().toString();
+            if (Grid->isColumnHidden(column))
+                continue;
+            const QModelIndex cell = SortModel->index(row.row(), column);
+            cells << (plainNumbers ? PlainCellText(cell) : cell.data().toString());
         }
         text += cells.join(u'\t') + u'\n';
     }
@@ -342,12 +476,49 @@ void TSummaryWindow::Copy1Click() {
         QGuiApplication::clipboard()->setText(text);
 }
 
+void TSummaryWindow::Copy2Click() {
+    const QString text = SelectedRowsText(true);
+    if (!text.isEmpty())
+        QGuiApplication::clipboard()->setText(text);
+}
+
 void TSummaryWindow::SaveButtonClick() {
     if (!m_shown || CsvDialog->exec() != QDialog::Accepted)
         return;
     const QStringList files = CsvDialog->selectedFiles();
     if (!files.isEmpty())
         WriteCsv(files.first());
+}
+
+void TSummaryWindow::SaveChart1Click() {
+    if (!m_shown || ChartDialog->exec() != QDialog::Accepted)
+        return;
+    const QStringList files = ChartDialog->selectedFiles();
+    if (!files.isEmpty())
+        WriteChart(files.first());
+}
+
+void TSummaryWindow::WriteChart(const QString& path) {
+    // A name ending in .svg gets lines and text that scale; any other, the pixels shown.
+    bool written = false;
+    if (path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)) {
+        QSvgGenerator svg;
+        svg.setFileName(path);
+        svg.setSize(Chart->size());
+        svg.setViewBox(Chart->rect());
+        svg.setTitle(windowTitle());
+        svg.setDescription(Chart->Description());
+        QPainter painter;
+        if (painter.begin(&svg)) {
+            Chart->render(&painter);
+            written = painter.end() && QFileInfo(path).size() > 0;
+        }
+    } else {
+        written = Chart->grab().save(path, "PNG");
+    }
+    if (!written)
+        ShowErrorBox(this, m_title,
+                     tr("The chart could not be written to %1.").arg(path).toStdString());
 }
 
 void TSummaryWindow::WriteCsv(const QString& path) {
@@ -401,7 +572,20 @@ void TSummaryWindow::changeEvent(QEvent* event) {
 }
 
 bool TSummaryWindow::eventFilter(QObject* watched, QEvent* event) {
-    if ((watched == LogsDialog || watched == CsvDialog) && event->type() == QEvent::Show) {
+    if (event->type() == QEvent::Shortcut) {
+        // A date's label: its mnemonic goes to the date's first field, ready to be typed over,
+        // even when the date has the focus already (and so gets no focus to select it).
+        const auto* label = qobject_cast<QLabel*>(watched);
+        if (auto* date = label ? qobject_cast<TDateEdit*>(label->buddy()) : nullptr) {
+            date->setFocus(Qt::ShortcutFocusReason);
+            date->setSelectedSection(date->sectionAt(0));
+            return true;
+        }
+    }
+    if (watched == Grid->viewport() && event->type() == QEvent::Resize && m_shown)
+        FitColumns();
+    if ((watched == LogsDialog || watched == CsvDialog || watched == ChartDialog) &&
+        event->type() == QEvent::Show) {
         auto* dialog = static_cast<QWidget*>(watched);
         const QScreen* monitor = m_owner ? m_owner->screen() : screen();
         dialog->move(OpenDialogPosition(monitor->geometry(), dialog->frameGeometry().size()));

@@ -16,7 +16,6 @@
 
 class QAction;
 class QComboBox;
-class QDateEdit;
 class QFileDialog;
 class QLabel;
 class QListWidget;
@@ -27,6 +26,7 @@ namespace rodozez {
 
 class SummaryModel;
 class SummarySortModel;
+class TDateEdit;
 class TSummaryChart;
 
 class TSummaryWindow : public QWidget {
@@ -51,16 +51,21 @@ public:
     // What the window shows: the last results in, or none.
     const std::shared_ptr<const SummaryOutcome>& Outcome() const noexcept { return m_shown; }
 
-    // The selected rows as the table shows them: the visible columns' texts parted by tabs, one
-    // line per row in the table's order, each ending in a line break.
-    QString SelectedRowsText() const;
-    // Puts SelectedRowsText() on the clipboard.
+    // The selected rows after a line of the visible columns' headers: the columns' texts parted
+    // by tabs, one line per row in the table's order, each ending in a line break. With
+    // `plainNumbers`, bytes as whole numbers and the covered share as a percentage, for
+    // spreadsheets. Empty when no row is selected.
+    QString SelectedRowsText(bool plainNumbers = false) const;
+    // Puts SelectedRowsText() on the clipboard; Copy2Click, the plain numbers.
     void Copy1Click();
+    void Copy2Click();
     // Asks for a file and writes the shown results in the command line's CSV.
     void SaveButtonClick();
+    // Asks for a file and writes the chart as shown: SVG for a name ending in .svg, else PNG.
+    void SaveChart1Click();
 
-    QDateEdit* FromDate;
-    QDateEdit* ToDate;
+    TDateEdit* FromDate;
+    TDateEdit* ToDate;
     QComboBox* ZoneBox;
     QComboBox* ByBox;
     QPushButton* SaveButton;
@@ -69,8 +74,13 @@ public:
     TSummaryChart* Chart;
     QTableView* Grid;
     QAction* Copy1;
+    QAction* Copy2;
+    QAction* Save1;
+    QAction* Close1;
     QFileDialog* LogsDialog;
     QFileDialog* CsvDialog;
+    QFileDialog* ChartDialog;
+    QAction* SaveChart1;
     SummaryModel* Model;
     SummarySortModel* SortModel;
 
@@ -96,6 +106,10 @@ private:
     QTimeZone ChosenZone() const;
     SummaryBy ChosenBy() const;
     void WriteCsv(const QString& path);
+    void WriteChart(const QString& path);
+    // Columns as wide as their contents, the log column narrower where the figures would not
+    // otherwise fit in the view.
+    void FitColumns();
 
     QString m_title;
     QWidget* m_owner;

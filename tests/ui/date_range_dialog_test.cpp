@@ -50,6 +50,8 @@ private slots:
     void editingTheDateKeepsTheTimeOfDay();
     void typesDigitsIntoEveryField_data();
     void typesDigitsIntoEveryField();
+    void typesADateWithItsSeparators_data();
+    void typesADateWithItsSeparators();
     void keysOpenTheCalendar_data();
     void keysOpenTheCalendar();
     void calendarWithoutAPickChangesNothing();
@@ -297,6 +299,50 @@ void DateRangeDialogTest::typesDigitsIntoEveryField() {
     QCOMPARE_EQ(start->DateTime(), DayNumberOf(QDate(2022, 1, 7)) + (37025.9426359375 - 37025.0));
     QTest::keyClick(start, Qt::Key_Tab); // written in the picture once the picker is left
     QCOMPARE(start->text(), typed);
+}
+
+void DateRangeDialogTest::typesADateWithItsSeparators_data() {
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<int>("tabs"); // from the button: 1 to the start picker, 2 to the end one
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QDate>("date");
+    const QLocale c = QLocale::c();
+    const QLocale de(QLocale::German, QLocale::Germany);
+    // A field that its digits complete ends there; the separator after it ends nothing more.
+    QTest::newRow("C start, month and day complete")
+        << c << 1 << "11/24/2016" << QDate(2016, 11, 24);
+    QTest::newRow("C start, month complete") << c << 1 << "5/3/2001" << QDate(2001, 5, 3);
+    QTest::newRow("C start, month open") << c << 1 << "1/5/2026" << QDate(2026, 1, 5);
+    QTest::newRow("C end, leading zeros") << c << 2 << "03/05/2026" << QDate(2026, 3, 5);
+    QTest::newRow("C end, two-digit month") << c << 2 << "12/5/2026" << QDate(2026, 12, 5);
+    QTest::newRow("C end, separator after the year") << c << 2 << "3/5/2026/" << QDate(2026, 3, 5);
+    QTest::newRow("de_DE start, short") << de << 1 << "5.3.2026" << QDate(2026, 3, 5);
+    QTest::newRow("de_DE start, leading zeros") << de << 1 << "05.03.2026" << QDate(2026, 3, 5);
+    QTest::newRow("de_DE end, day open") << de << 2 << "1.12.2026" << QDate(2026, 12, 1);
+}
+
+void DateRangeDialogTest::typesADateWithItsSeparators() {
+    QFETCH(QLocale, locale);
+    QFETCH(int, tabs);
+    QFETCH(QString, typed);
+    QFETCH(QDate, date);
+    ScopedRegionalSettings settings(ReadRegionalSettings(QtRegionalSource(locale)));
+    m_dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_dialog));
+    TDateTimePicker* typedInto = tabs == 1 ? m_dialog->DateTimePicker1 : m_dialog->DateTimePicker2;
+    TDateTimePicker* other = tabs == 1 ? m_dialog->DateTimePicker2 : m_dialog->DateTimePicker1;
+    const TDateTime otherBefore = other->DateTime();
+    const TDateTime timeOfDay = typedInto->DateTime() - 37025.0;
+    // As a person reaches the picker: Tab from the button selects its first field.
+    m_dialog->Button1->setFocus();
+    for (int i = 0; i < tabs; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(typedInto));
+    QTest::keyClicks(typedInto, typed);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(typedInto));
+    QCOMPARE(DateOfDayNumber(DayPart(typedInto->DateTime())), date);
+    QCOMPARE_EQ(typedInto->DateTime(), DayNumberOf(date) + timeOfDay);
+    QCOMPARE_EQ(other->DateTime(), otherBefore);
 }
 
 void DateRangeDialogTest::keysOpenTheCalendar_data() {

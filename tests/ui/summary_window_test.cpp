@@ -3,35 +3,46 @@
 // copying rows, and Save as CSV against the command line's bytes. The test runs with the system
 // zone set to Asia/Tokyo (nine hours ahead of UTC, no daylight saving), so that the zone choice
 // moves the days.
+#include <QAccessible>
+#include <QCalendarWidget>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
+#include <QListView>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "date_time_picker.h"
 #include "load_first_last_date.h"
 #include "main_window.h"
 #include "modal.h"
+#include "regional_settings.h"
 #include "summary.h"
 #include "summary_chart.h"
 #include "summary_job.h"
 #include "summary_model.h"
 #include "summary_window.h"
+#include "system_regional_settings.h"
 #include "zone_calendar.h"
 
 namespace rodozez {
@@ -87,15 +98,29 @@ private slots:
     void cancellingTheDialogOpensNothing();
     void opensALogEndingAtMidnightOnItsLastMonth();
     void supersededSumReadsNoFurtherLog();
+    void typesADateWithItsSeparators_data();
+    void typesADateWithItsSeparators();
+    void keysOpenTheCalendar_data();
+    void keysOpenTheCalendar();
     void tableHoldsTheCoresFiguresByDay();
     void zoneMovesTheRowsToItsDays();
     void saveAsCsvWritesTheCommandLinesBytes_data();
     void saveAsCsvWritesTheCommandLinesBytes();
     void missingLogIsListedBesideTheOthersResults();
+    void missingLogTypedIntoTheDialogIsListed();
     void sortsKeepingTotalsLastAndCopiesRows();
     void chartNamesTheFigureUnderThePointer();
     void chartStacksOnlyThePeriodsALogHas();
     void keepsItsSizeAndPlace();
+    void statusTextIsShownWhole_data();
+    void statusTextIsShownWhole();
+    void everyColumnFitsWithSeveralLogs();
+    void newResultsShowFromTheTop();
+    void logKeepsItsColourWhenAnotherFails();
+    void keysSaveAndCloseAndTabLeavesTheTable();
+    void controlsHaveAccessibleNames();
+    void legendNamesTwelveLogsInColoursApart();
+    void savesTheChartAsPngAndSvg();
 
 private:
     // Log > Summary with `paths` typed into the file dialog (cancelled when empty); waits for
@@ -194,6 +219,18 @@ void SummaryWindowTest::Choose(QDate from, QDate to, const QString& zone, Summar
     WaitForResults();
 }
 
+// Whether `image` has a pixel of `colour`.
+bool HasColour(const QImage& image, const QColor& colour) {
+    const QRgb wanted = colour.rgb();
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) == wanted)
+                return true;
+        }
+    }
+    return false;
+}
+
 std::vector<RowValues> SummaryWindowTest::TableRows() const {
     const QAbstractItemModel* model = Window()->Grid->model();
     std::vector<RowValues> rows;
@@ -232,6 +269,9 @@ void SummaryWindowTest::textRules() {
     const std::int64_t day = DayStartSeconds(QDate(2026, 3, 1), tokyo);
     QCOMPARE(PeriodName(us, tokyo, SummaryBy::Day, day, day + 86400), QStringLiteral("Sun 3/1/26"));
     QCOMPARE(PeriodAxisName(us, tokyo, SummaryBy::Day, day, day + 86400), QStringLiteral("3/1"));
+    // Where the chart's days span years, each names its year.
+    QCOMPARE(PeriodAxisName(us, tokyo, SummaryBy::Day, day, day + 86400, true),
+             QStringLiteral("3/1/26"));
     // A month of 31 days, one of them 23 hours long.
     const std::int64_t march = DayStartSeconds(QDate(2026, 3, 1), berlin);
     const std::int64_t april = DayStartSeconds(QDate(2026, 4, 1), berlin);
@@ -334,6 +374,74 @@ void SummaryWindowTest::supersededSumReadsNoFurtherLog() {
     QCOMPARE(whole.logs.size(), std::size_t{3});
     QVERIFY(!whole.logs[1].error.isEmpty());
     QCOMPARE(whole.combined.periods.size(), std::size_t{3}); // three days, both logs in them
+}
+
+void SummaryWindowTest::typesADateWithItsSeparators_data() {
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<bool>("from"); // typed into From, or else into To
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QDate>("date");
+    const QLocale c = QLocale::c();
+    const QLocale de(QLocale::German, QLocale::Germany);
+    QTest::newRow("C From, month complete") << c << true << "5/3/2001" << QDate(2001, 5, 3);
+    QTest::newRow("C From, leading zeros") << c << true << "03/05/2026" << QDate(2026, 3, 5);
+    QTest::newRow("C From, month open") << c << true << "1/5/2026" << QDate(2026, 1, 5);
+    QTest::newRow("C To, two-digit month") << c << false << "12/5/2026" << QDate(2026, 12, 5);
+    QTest::newRow("C To, month and day complete")
+        << c << false << "11/24/2026" << QDate(2026, 11, 24);
+    QTest::newRow("de_DE From, leading zeros") << de << true << "05.03.2026" << QDate(2026, 3, 5);
+    QTest::newRow("de_DE To, short") << de << false << "5.3.2026" << QDate(2026, 3, 5);
+}
+
+void SummaryWindowTest::typesADateWithItsSeparators() {
+    QFETCH(QLocale, locale);
+    QFETCH(bool, from);
+    QFETCH(QString, typed);
+    QFETCH(QDate, date);
+    ScopedRegionalSettings settings(ReadRegionalSettings(QtRegionalSource(locale)));
+    SummaryFromMenu({m_logA});
+    TSummaryWindow* window = Window();
+    QDateEdit* typedInto = from ? window->FromDate : window->ToDate;
+    QDateEdit* other = from ? window->ToDate : window->FromDate;
+    const QDate otherBefore = other->date();
+    // As a person reaches the picker: its label's mnemonic selects its first field.
+    QVERIFY(test::KeepActive(window));
+    QTest::keyClick(window, from ? Qt::Key_F : Qt::Key_T, Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(typedInto));
+    QTest::keyClicks(typedInto, typed);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(typedInto));
+    QCOMPARE(typedInto->date(), date);
+    QCOMPARE(other->date(), otherBefore);
+    WaitForResults();
+}
+
+void SummaryWindowTest::keysOpenTheCalendar_data() {
+    QTest::addColumn<bool>("from");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("From, F4") << true << int(Qt::Key_F4) << int(Qt::NoModifier);
+    QTest::newRow("From, Alt+Down") << true << int(Qt::Key_Down) << int(Qt::AltModifier);
+    QTest::newRow("To, Alt+Down") << false << int(Qt::Key_Down) << int(Qt::AltModifier);
+}
+
+void SummaryWindowTest::keysOpenTheCalendar() {
+    QFETCH(bool, from);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    SummaryFromMenu({m_logA});
+    QDateEdit* picker = from ? Window()->FromDate : Window()->ToDate;
+    const QDate before = picker->date();
+    QVERIFY(test::KeepActive(Window()));
+    QTest::keyClick(Window(), from ? Qt::Key_F : Qt::Key_T, Qt::AltModifier);
+    QCalendarWidget* calendar = picker->calendarWidget();
+    QVERIFY(calendar);
+    QTest::keyClick(picker, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QTRY_VERIFY(calendar->isVisible());
+    QCOMPARE(picker->date(), before);
+    QCOMPARE(calendar->selectedDate(), before);
+    QTest::keyClick(calendar->findChild<QTableView*>(), Qt::Key_Escape);
+    QTRY_VERIFY(!calendar->isVisible());
+    QCOMPARE(picker->date(), before);
 }
 
 void SummaryWindowTest::tableHoldsTheCoresFiguresByDay() {
@@ -482,6 +590,40 @@ void SummaryWindowTest::missingLogIsListedBesideTheOthersResults() {
     QCOMPARE(TableRows().size(), std::size_t{3});
 }
 
+void SummaryWindowTest::missingLogTypedIntoTheDialogIsListed() {
+    const QString folder = m_folder.path();
+    bool* met = &m_dialogMet;
+    WhenModalShows<QFileDialog>([=](QFileDialog* dialog) {
+        *met = true;
+        dialog->setDirectory(folder); // where the user has gone
+        // Once the folder is listed, as a person sees it before typing: the list then selects
+        // the typed names that are files, and Qt would take that selection for the answer.
+        auto* list = dialog->findChild<QListView*>(QStringLiteral("listView"));
+        (void)QTest::qWaitFor(
+            [list] { return list && list->model()->rowCount(list->rootIndex()) > 2; });
+        TypeFileName(dialog, QStringLiteral("\"router-a.log\" \"missing.log\""));
+        // A dialog that refuses the names stays open: it is closed, and the test fails below.
+        QTimer::singleShot(1000, dialog, &QDialog::reject);
+    });
+    // Qt's own word on a missing name would stop everything; it is answered, and fails below.
+    WhenModalShows<QMessageBox>([](QMessageBox* box) { box->close(); }, test::Expect::MayShow);
+    QVERIFY(test::KeepActive(m_form.get()));
+    QTest::keyClick(m_form.get(), Qt::Key_L, Qt::AltModifier);
+    QTRY_VERIFY(m_form->Log1->isVisible());
+    QTest::keyClick(m_form->Log1, Qt::Key_S);
+    QVERIFY(m_dialogMet);
+    QVERIFY(Window());
+    QVERIFY(Window()->isVisible());
+    WaitForResults();
+    QListWidget* errors = Window()->ErrorList;
+    QVERIFY(errors->isVisible());
+    QCOMPARE(errors->count(), 1);
+    QCOMPARE(errors->item(0)->text(), QDir(folder).filePath(QStringLiteral("missing.log")) +
+                                          QStringLiteral(": File not found."));
+    QCOMPARE(Window()->Outcome()->logs.size(), std::size_t{2});
+    QCOMPARE(TableRows().size(), std::size_t{3}); // A's three days of March
+}
+
 void SummaryWindowTest::sortsKeepingTotalsLastAndCopiesRows() {
     SummaryFromMenu({m_logA, m_logB});
     Choose(QDate(2026, 2, 28), QDate(2026, 3, 2), QStringLiteral("UTC"), SummaryBy::Day);
@@ -512,7 +654,8 @@ void SummaryWindowTest::sortsKeepingTotalsLastAndCopiesRows() {
     QGuiApplication::clipboard()->clear();
     grid->setFocus();
     QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
-    QString want;
+    // A line of the headers first, then the rows.
+    QString want = QStringLiteral("Period\tLog\tIn\tOut\tIn + out\tCovered\n");
     for (int row : {0, 6}) {
         QStringList cells;
         for (int column = 0; column < SummaryModel::kColumnCount; ++column)
@@ -521,6 +664,27 @@ void SummaryWindowTest::sortsKeepingTotalsLastAndCopiesRows() {
     }
     QCOMPARE(QGuiApplication::clipboard()->text(), want);
     QVERIFY(want.contains(QStringLiteral("\nTotal\t\t")));
+
+    // Ctrl+Shift+C: the same rows in plain numbers, for a spreadsheet.
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    const QStringList lines = QGuiApplication::clipboard()->text().split(u'\n');
+    QCOMPARE(lines.size(), 4); // the headers, two rows, and the end of the last
+    QCOMPARE(lines[0], QStringLiteral("Period\tLog\tIn\tOut\tIn + out\tCovered"));
+    const QAbstractItemModel* model = grid->model();
+    const auto plain = [&](int row, int column) {
+        return QString::number(model->index(row, column).data(SummaryModel::SortRole).toLongLong());
+    };
+    const QStringList total = lines[2].split(u'\t');
+    QCOMPARE(total.size(), 6);
+    QCOMPARE(total[0], QStringLiteral("Total"));
+    QCOMPARE(total[2], plain(6, SummaryModel::InColumn));
+    QCOMPARE(total[3], plain(6, SummaryModel::OutColumn));
+    QCOMPARE(total[4], plain(6, SummaryModel::SumColumn));
+    QVERIFY(!total[2].contains(u','));
+    const double covered =
+        model->index(6, SummaryModel::CoveredColumn).data(SummaryModel::SortRole).toDouble();
+    QCOMPARE(total[5], QString::number(covered * 100, 'f', 1));
 }
 
 void SummaryWindowTest::chartNamesTheFigureUnderThePointer() {
@@ -591,6 +755,210 @@ void SummaryWindowTest::keepsItsSizeAndPlace() {
     QCOMPARE(Window(), window);
     QVERIFY(window->isVisible());
     QCOMPARE(window->geometry(), before);
+}
+
+void SummaryWindowTest::statusTextIsShownWhole_data() {
+    QTest::addColumn<QLocale>("locale");
+    QTest::newRow("C") << QLocale::c();
+    QTest::newRow("de_DE") << QLocale(QLocale::German, QLocale::Germany);
+}
+
+void SummaryWindowTest::statusTextIsShownWhole() {
+    QFETCH(QLocale, locale);
+    ScopedRegionalSettings settings(ReadRegionalSettings(QtRegionalSource(locale)));
+    SummaryFromMenu({m_logA, m_logB});
+    Choose(QDate(2026, 3, 2), QDate(2026, 3, 1), QStringLiteral("UTC"), SummaryBy::Day);
+    QLabel* status = Window()->StatusLabel;
+    QCOMPARE(status->text(), QStringLiteral("The range is empty: To is before From."));
+    QTRY_VERIFY(status->isVisible());
+    // Every word in the room the label has, wrapped where it must be.
+    const QRect room = status->contentsRect();
+    const QRect needed = status->fontMetrics().boundingRect(
+        room, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, status->text());
+    QVERIFY2(room.contains(needed), qPrintable(QStringLiteral("%1x%2 needed, %3x%4 shown")
+                                                   .arg(needed.width())
+                                                   .arg(needed.height())
+                                                   .arg(room.width())
+                                                   .arg(room.height())));
+}
+
+void SummaryWindowTest::everyColumnFitsWithSeveralLogs() {
+    const QString longName =
+        WriteLog(QStringLiteral("core-router-frankfurt-uplink-transit-provider-42.log"),
+                 MakeLog(Utc(2026, 3, 3, 12), 3 * 3600, 40, 1000, 2000));
+    // Figures of a busy link, and more rows than the table shows at once.
+    const QString busy = WriteLog(QStringLiteral("busy.log"),
+                                  MakeLog(Utc(2026, 3, 3, 12), 300, 2000, 52000000000, 21000000));
+    SummaryFromMenu({m_logA, busy, longName});
+    Choose(QDate(2026, 2, 20), QDate(2026, 3, 3), QStringLiteral("UTC"), SummaryBy::Day);
+    TSummaryWindow* window = Window();
+    QTableView* grid = window->Grid;
+    QTRY_VERIFY(grid->isVisible());
+    QTRY_VERIFY(grid->verticalScrollBar()->isVisible());
+    QVERIFY(!grid->isColumnHidden(SummaryModel::LogColumn));
+    const QHeaderView* header = grid->horizontalHeader();
+    for (const int column : {SummaryModel::SumColumn, SummaryModel::CoveredColumn}) {
+        const int right = header->sectionViewportPosition(column) + header->sectionSize(column);
+        QVERIFY2(right <= grid->viewport()->width(),
+                 qPrintable(QStringLiteral("column %1 ends at %2 of %3")
+                                .arg(column)
+                                .arg(right)
+                                .arg(grid->viewport()->width())));
+    }
+    QVERIFY(!grid->horizontalScrollBar()->isVisible());
+}
+
+void SummaryWindowTest::newResultsShowFromTheTop() {
+    SummaryFromMenu({m_logA, m_logB});
+    Choose(QDate(2026, 1, 1), QDate(2026, 3, 3), QStringLiteral("UTC"), SummaryBy::Day);
+    QTableView* grid = Window()->Grid;
+    QScrollBar* bar = grid->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 0);
+    bar->setValue(bar->maximum());
+    Choose(QDate(2026, 1, 1), QDate(2026, 3, 3), QStringLiteral("local"), SummaryBy::Day);
+    QCOMPARE(bar->value(), 0);
+}
+
+void SummaryWindowTest::logKeepsItsColourWhenAnotherFails() {
+    // B is opened first, so that its failing would hand its place to A.
+    SummaryFromMenu({m_logB, m_logA});
+    Choose(QDate(2026, 3, 1), QDate(2026, 3, 2), QStringLiteral("UTC"), SummaryBy::Day);
+    TSummaryChart* chart = Window()->Chart;
+    const QColor aIn = TSummaryChart::InColour(1, 2);
+    QVERIFY(HasColour(chart->grab().toImage(), aIn));
+    QVERIFY(QFile::remove(m_logB));
+    Choose(QDate(2026, 3, 1), QDate(2026, 3, 3), QStringLiteral("UTC"), SummaryBy::Day);
+    QCOMPARE(Window()->ErrorList->count(), 1);
+    QVERIFY(HasColour(chart->grab().toImage(), aIn));
+}
+
+void SummaryWindowTest::keysSaveAndCloseAndTabLeavesTheTable() {
+    SummaryFromMenu({m_logA, m_logB});
+    TSummaryWindow* window = Window();
+    QVERIFY(test::KeepActive(window));
+    QCOMPARE(window->SaveButton->text(), QStringLiteral("&Save as CSV..."));
+    // Tab leaves the table for the next control.
+    window->Grid->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(window->Grid, Qt::Key_Tab);
+    QVERIFY(QApplication::focusWidget() != window->Grid);
+    QVERIFY(!window->Grid->isAncestorOf(QApplication::focusWidget()));
+
+    // Ctrl+S and Alt+S ask where to save.
+    for (const auto& [key, modifier] :
+         {std::pair{Qt::Key_S, Qt::ControlModifier}, std::pair{Qt::Key_S, Qt::AltModifier}}) {
+        bool asked = false;
+        WhenModalShows<QFileDialog>([&asked](QFileDialog* dialog) {
+            asked = true;
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+        QVERIFY(test::KeepActive(window));
+        window->Grid->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), key, modifier);
+        QTRY_VERIFY(asked);
+    }
+
+    // Esc and Ctrl+W close the window; Log > Summary shows it again.
+    for (const auto& [key, modifier] :
+         {std::pair{Qt::Key_Escape, Qt::NoModifier}, std::pair{Qt::Key_W, Qt::ControlModifier}}) {
+        if (!window->isVisible())
+            SummaryFromMenu({m_logA});
+        QVERIFY(test::KeepActive(window));
+        window->Grid->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), key, modifier);
+        QTRY_VERIFY(!window->isVisible());
+    }
+}
+
+void SummaryWindowTest::controlsHaveAccessibleNames() {
+    SummaryFromMenu({m_logA, m_logB});
+    TSummaryWindow* window = Window();
+    QAccessibleInterface* self = QAccessible::queryAccessibleInterface(window);
+    QVERIFY(self);
+    QCOMPARE(self->role(), QAccessible::Window);
+    const std::pair<QWidget*, QString> named[] = {
+        {window->ZoneBox, QStringLiteral("Time zone")},
+        {window->ByBox, QStringLiteral("Totals by")},
+        {window->Chart, QStringLiteral("Chart of the totals")},
+        {window->Grid, QStringLiteral("Totals")}};
+    for (const auto& [widget, name] : named) {
+        QCOMPARE(widget->accessibleName(), name);
+        QVERIFY(QAccessible::queryAccessibleInterface(widget));
+    }
+    // Qt on Linux names a combo box by its value, and the label in front of it by a relation.
+    const auto labels =
+        QAccessible::queryAccessibleInterface(window->ZoneBox)->relations(QAccessible::Label);
+    QCOMPARE(labels.size(), qsizetype{1});
+    QCOMPARE(labels.first().first->text(QAccessible::Name), QStringLiteral("Zone:"));
+    // The chart says in words what it draws.
+    const QString description =
+        QAccessible::queryAccessibleInterface(window->Chart)->text(QAccessible::Description);
+    QVERIFY2(description.startsWith(
+                 QStringLiteral("Bars of the bytes in and out for 3 periods, from Sun 3/1/26 to "
+                                "Tue 3/3/26, each bar a stack of the logs router-a.log, router b, "
+                                "port 2.log; the highest bar ")),
+             qPrintable(description));
+}
+
+void SummaryWindowTest::legendNamesTwelveLogsInColoursApart() {
+    QStringList paths;
+    QStringList names;
+    for (int i = 0; i < 12; ++i) {
+        names << QStringLiteral("edge-router-%1-uplink.log").arg(i + 1);
+        paths << WriteLog(names.last(),
+                          MakeLog(Utc(2026, 3, 3, 12), 3 * 3600, 40, 1000 * (i + 1), 2000));
+    }
+    SummaryFromMenu(paths);
+    TSummaryChart* chart = Window()->Chart;
+    QTRY_VERIFY(chart->isVisible());
+    const auto places = chart->LegendPlaces();
+    QStringList shown;
+    for (const auto& [text, place] : places) {
+        shown << text;
+        QVERIFY2(chart->rect().contains(place), qPrintable(text));
+        QVERIFY2(place.bottom() < chart->PlotArea().top(), qPrintable(text));
+    }
+    const QStringList want = QStringList{QStringLiteral("In"), QStringLiteral("Out")} + names;
+    QCOMPARE(shown, want);
+
+    // Twelve logs, twelve colours far apart from each other, each log's two bars apart too.
+    const auto distance = [](const QColor& a, const QColor& b) {
+        const int r = a.red() - b.red();
+        const int g = a.green() - b.green();
+        const int bl = a.blue() - b.blue();
+        return std::sqrt(double(r * r + g * g + bl * bl));
+    };
+    for (int i = 0; i < 12; ++i) {
+        QVERIFY(distance(TSummaryChart::InColour(i, 12), TSummaryChart::OutColour(i, 12)) > 30);
+        for (int j = i + 1; j < 12; ++j)
+            QVERIFY2(distance(TSummaryChart::InColour(i, 12), TSummaryChart::InColour(j, 12)) > 60,
+                     qPrintable(QStringLiteral("logs %1 and %2").arg(i).arg(j)));
+    }
+}
+
+void SummaryWindowTest::savesTheChartAsPngAndSvg() {
+    SummaryFromMenu({m_logA, m_logB});
+    TSummaryChart* chart = Window()->Chart;
+    QTRY_VERIFY(chart->isVisible());
+    QVERIFY(chart->actions().contains(Window()->SaveChart1));
+    for (const QString& name : {QStringLiteral("chart.png"), QStringLiteral("chart.svg")}) {
+        const QString path = m_folder.filePath(name);
+        QFile::remove(path);
+        WhenModalShows<QFileDialog>([path](QFileDialog* dialog) { TypeFileName(dialog, path); });
+        Window()->SaveChart1->trigger();
+        QTRY_VERIFY(QFile::exists(path));
+        QFile saved(path);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const QByteArray bytes = saved.readAll();
+        if (name.endsWith(QLatin1String(".png"))) {
+            QImage image;
+            QVERIFY(image.loadFromData(bytes, "PNG"));
+            QCOMPARE(image.size(), chart->grab().size());
+            QVERIFY(HasColour(image, TSummaryChart::InColour(0, 2)));
+        } else {
+            QVERIFY(bytes.contains("<svg"));
+            QVERIFY(bytes.contains("router-a.log")); // the legend, as text
+        }
+    }
 }
 
 } // namespace rodozez
