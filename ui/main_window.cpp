@@ -199,8 +199,10 @@ void TForm1::RunReport(const std::string& path, TDateTime startDate, TDateTime e
         end();
         ShowErrorBox(this, m_title, error.what());
     } catch (...) {
+        // Nothing of the program's throws anything else; should a library, the run still ends
+        // here and not in Qt's event loop, which cannot carry an exception.
         end();
-        throw;
+        ShowErrorBox(this, m_title, "Unknown error");
     }
 }
 

@@ -115,6 +115,7 @@ private slots:
     void missingFileShowsTheErrorBox_data();
     void missingFileShowsTheErrorBox();
     void errorKeepsTheLinesAndShowsPlainText();
+    void aForeignThrowEndsInTheErrorBoxToo();
     void errorBoxWrapsALongMessage_data();
     void errorBoxWrapsALongMessage();
     void aLongRunKeepsTheWindowPainting();
@@ -396,6 +397,20 @@ void MainWindowTest::errorKeepsTheLinesAndShowsPlainText() {
     m_form->Open1->trigger();
     QCOMPARE(m_met.errorText, QString());
     QVERIFY(m_form->Memo->toPlainText().endsWith(QStringLiteral("\uFFFD\nagain\n")));
+}
+
+void MainWindowTest::aForeignThrowEndsInTheErrorBoxToo() {
+    // What is no std::exception must not leave the slot either: Qt's loop cannot carry it.
+    m_form->SetRunFunction([](const std::string&, TDateTime, TDateTime, ReportLog& log) {
+        log.Append("Init vars...");
+        throw 42;
+    });
+    ArmOpen(m_folder.filePath(QStringLiteral("x.log")));
+    m_form->Open1->trigger();
+    QCOMPARE(m_met.errorText, QStringLiteral("Unknown error."));
+    QCOMPARE(m_met.memoAtError, kGreeting + QStringLiteral("Init vars...\n"));
+    QVERIFY(!m_form->Running());
+    QVERIFY(m_form->isEnabled());
 }
 
 void MainWindowTest::errorBoxWrapsALongMessage_data() {
