@@ -60,7 +60,7 @@ void BM_RunCountingNothing(benchmark::State& state) {
     const std::string& path = MillionLineLog();
     NullLog log;
     for (auto _ : state)
-        rodozez::ParseLogFile(path, 1.0, 2.0, log);
+        rodozez::ParseLogFile(path, 1.0, 2.0, rodozez::CurrentRegionalSettings(), log);
     state.SetBytesProcessed(state.iterations() * FileSize(path));
 }
 BENCHMARK(BM_RunCountingNothing)->Unit(benchmark::kMillisecond);
@@ -70,7 +70,7 @@ void BM_RunCountingEverything(benchmark::State& state) {
     const std::string& path = MillionLineLog();
     NullLog log;
     for (auto _ : state)
-        rodozez::ParseLogFile(path, 0.0, 100000.0, log);
+        rodozez::ParseLogFile(path, 0.0, 100000.0, rodozez::CurrentRegionalSettings(), log);
     state.SetBytesProcessed(state.iterations() * FileSize(path));
 }
 BENCHMARK(BM_RunCountingEverything)->Unit(benchmark::kMillisecond);
@@ -80,7 +80,8 @@ void BM_ReferenceRunCountingNothing(benchmark::State& state) {
     const std::string& path = MillionLineLog();
     NullLog log;
     for (auto _ : state)
-        rodozez::ParseLogFile(path, 1.0, 2.0, log, {}, rodozez::EntryPath::Reference);
+        rodozez::ParseLogFile(path, 1.0, 2.0, rodozez::CurrentRegionalSettings(), log, {},
+                              rodozez::EntryPath::Reference);
     state.SetBytesProcessed(state.iterations() * FileSize(path));
 }
 BENCHMARK(BM_ReferenceRunCountingNothing)->Unit(benchmark::kMillisecond);
@@ -89,7 +90,8 @@ void BM_ReferenceRunCountingEverything(benchmark::State& state) {
     const std::string& path = MillionLineLog();
     NullLog log;
     for (auto _ : state)
-        rodozez::ParseLogFile(path, 0.0, 100000.0, log, {}, rodozez::EntryPath::Reference);
+        rodozez::ParseLogFile(path, 0.0, 100000.0, rodozez::CurrentRegionalSettings(), log, {},
+                              rodozez::EntryPath::Reference);
     state.SetBytesProcessed(state.iterations() * FileSize(path));
 }
 BENCHMARK(BM_ReferenceRunCountingEverything)->Unit(benchmark::kMillisecond);

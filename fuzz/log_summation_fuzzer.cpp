@@ -51,9 +51,10 @@ std::int64_t WrappingMultiply(std::int64_t a, std::int64_t b) {
 
 std::string TotalsLine(std::string_view pattern, std::int64_t total) {
     const auto bytes = rodozez::ExtendedFloat::FromInt64(total);
-    return rodozez::FormatReportText(pattern, {total, bytes.DividedByPowerOfTwo(10),
-                                               bytes.DividedByPowerOfTwo(20),
-                                               bytes.DividedByPowerOfTwo(30)});
+    return rodozez::FormatReportText(pattern,
+                                     {total, bytes.DividedByPowerOfTwo(10),
+                                      bytes.DividedByPowerOfTwo(20), bytes.DividedByPowerOfTwo(30)},
+                                     rodozez::CurrentRegionalSettings());
 }
 
 // The run as the file's reader would do it by hand.
@@ -99,10 +100,11 @@ Outcome PlainRun(std::string_view bytes, const std::string& path, TDateTime star
             const std::int64_t outBytes = WrappingMultiply(rateOut, interval);
             totalIn = WrappingAdd(totalIn, inBytes);
             totalOut = WrappingAdd(totalOut, outBytes);
-            const std::string date = rodozez::DateTimeText(lineTime);
+            const std::string date =
+                rodozez::DateTimeText(lineTime, rodozez::CurrentRegionalSettings());
             lines.push_back(rodozez::FormatReportText(
-                kEntryPattern,
-                {stamp, rateIn, rateOut, std::string_view(date), inBytes, outBytes}));
+                kEntryPattern, {stamp, rateIn, rateOut, std::string_view(date), inBytes, outBytes},
+                rodozez::CurrentRegionalSettings()));
         }
     } catch (const rodozez::InvalidNumberError& error) {
         out.error = error.what();
@@ -209,7 +211,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Report report;
     std::optional<std::string> error;
     try {
-        rodozez::ParseLogFile(path, start, end, report);
+        rodozez::ParseLogFile(path, start, end, rodozez::CurrentRegionalSettings(), report);
     } catch (const rodozez::InvalidNumberError& e) {
         error = e.what();
     }

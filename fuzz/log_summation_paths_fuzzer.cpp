@@ -45,7 +45,8 @@ Outcome Run(const std::string& path, TDateTime start, TDateTime end, EntryPath e
     Report report;
     Outcome outcome;
     try {
-        rodozez::ParseLogFile(path, start, end, report, {}, entryPath);
+        rodozez::ParseLogFile(path, start, end, rodozez::CurrentRegionalSettings(), report, {},
+                              entryPath);
     } catch (const rodozez::InvalidNumberError& e) {
         outcome.error = e.Message();
     }

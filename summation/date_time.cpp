@@ -732,8 +732,4 @@ std::string DateTimeText(TDateTime value, const RegionalSettings& settings) {
     return out;
 }
 
-std::string DateTimeText(TDateTime value) {
-    return DateTimeText(value, CurrentRegionalSettings());
-}
-
 } // namespace rodozez

@@ -241,7 +241,4 @@ std::string FormatDateTime(std::string_view picture, TDateTime value,
 // SplitDateTime gives nothing.
 std::string DateTimeText(TDateTime value, const RegionalSettings& settings);
 
-// As above, with the process-wide regional settings.
-std::string DateTimeText(TDateTime value);
-
 } // namespace rodozez

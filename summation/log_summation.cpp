@@ -68,11 +68,13 @@ StampRange StampsWithin(TDateTime startDate, TDateTime endDate) {
     return {first, afterLast - 1};
 }
 
-std::string TotalsLine(std::string_view pattern, std::int64_t total) {
+std::string TotalsLine(std::string_view pattern, std::int64_t total,
+                       const RegionalSettings& settings) {
     const ExtendedFloat bytes = ExtendedFloat::FromInt64(total);
     return FormatReportText(pattern,
                             {total, bytes.DividedByPowerOfTwo(10), bytes.DividedByPowerOfTwo(20),
-                             bytes.DividedByPowerOfTwo(30)});
+                             bytes.DividedByPowerOfTwo(30)},
+                            settings);
 }
 
 } // namespace
@@ -85,8 +87,9 @@ void ReportLog::AppendLines(std::string_view lines) {
     }
 }
 
-void ParseLogFile(const std::string& path, TDateTime startDate, TDateTime endDate, ReportLog& log,
-                  const os::FileCalls& calls, EntryPath entryPath) {
+void ParseLogFile(const std::string& path, TDateTime startDate, TDateTime endDate,
+                  const RegionalSettings& settings, ReportLog& log, const os::FileCalls& calls,
+                  EntryPath entryPath) {
     RunState run;
     log.Append("Init vars...");
     log.Append("Opening: " + path);
@@ -96,9 +99,8 @@ void ParseLogFile(const std::string& path, TDateTime startDate, TDateTime endDat
 
     {
         const StampRange range = StampsWithin(startDate, endDate);
-        // The settings cannot change while a run goes on, so what is made from them, and the
-        // entry pattern, are made once; the texts of one entry are written into reused strings.
-        const RegionalSettings& settings = CurrentRegionalSettings();
+        // What is made from the settings, and the entry pattern, are made once; the texts of
+        // one entry are written into reused strings.
         const ReportPattern entryPattern("[%10d,%10d,%10d]->%-17s IN:%10d, OUT:%10d");
         DateTimeWriter dateTimeWriter(settings);
         UnixTimeSplitter unixTimeSplitter;
@@ -150,8 +152,8 @@ void ParseLogFile(const std::string& path, TDateTime startDate, TDateTime endDat
     log.Append("Pharsing complette");
     log.Append("RESULT:");
     log.Append(kSeparator);
-    log.Append(TotalsLine("Incoming  : %d (%.4fKB, %.2fMB, %.1fGB)", run.totalIn));
-    log.Append(TotalsLine("Outcoming : %d (%.4fKB, %.2fMB, %.1fGB)", run.totalOut));
+    log.Append(TotalsLine("Incoming  : %d (%.4fKB, %.2fMB, %.1fGB)", run.totalIn, settings));
+    log.Append(TotalsLine("Outcoming : %d (%.4fKB, %.2fMB, %.1fGB)", run.totalOut, settings));
     log.Append(kSeparator);
     file.Close();
     log.Append("File closed");

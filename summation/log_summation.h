@@ -7,6 +7,7 @@
 
 #include "date_time.h"
 #include "log_file_os.h"
+#include "regional_settings.h"
 
 namespace rodozez {
 
@@ -29,11 +30,14 @@ enum class EntryPath {
 };
 
 // Reads the log file at `path` (UTF-8) and appends the report of the entries whose time lies from
-// `startDate` to `endDate`, both included. Throws FileError or InvalidNumberError, which end the
-// run; the lines appended before stay, and the file is closed.
+// `startDate` to `endDate`, both included, its dates, times and fractions written as `settings`
+// say: the caller reads the regional settings, so one run sees one record throughout. Throws
+// FileError or InvalidNumberError, which end the run; the lines appended before stay, and the
+// file is closed.
 // `calls` reach the system for the file; a test may stand in for them. `entryPath` is for tests
 // that hold the fast path to the reference path.
-void ParseLogFile(const std::string& path, TDateTime startDate, TDateTime endDate, ReportLog& log,
-                  const os::FileCalls& calls = {}, EntryPath entryPath = EntryPath::Fast);
+void ParseLogFile(const std::string& path, TDateTime startDate, TDateTime endDate,
+                  const RegionalSettings& settings, ReportLog& log, const os::FileCalls& calls = {},
+                  EntryPath entryPath = EntryPath::Fast);
 
 } // namespace rodozez

@@ -656,8 +656,4 @@ std::string FormatReportText(std::string_view pattern, std::span<const ReportArg
     return out;
 }
 
-std::string FormatReportText(std::string_view pattern, std::span<const ReportArg> args) {
-    return FormatReportText(pattern, args, CurrentRegionalSettings());
-}
-
 } // namespace rodozez

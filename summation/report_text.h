@@ -81,15 +81,13 @@ private:
 std::string FormatReportText(std::string_view pattern, std::span<const ReportArg> args,
                              const RegionalSettings& settings);
 
-// As above, with the process-wide regional settings.
-std::string FormatReportText(std::string_view pattern, std::span<const ReportArg> args);
-
 // The characters of UTF-8 `text`, as widths count them: a month name such as "März" aligns as 4.
 std::size_t CharacterCount(std::string_view text);
 
-inline std::string FormatReportText(std::string_view pattern,
-                                    std::initializer_list<ReportArg> args) {
-    return FormatReportText(pattern, std::span<const ReportArg>(args.begin(), args.size()));
+inline std::string FormatReportText(std::string_view pattern, std::initializer_list<ReportArg> args,
+                                    const RegionalSettings& settings) {
+    return FormatReportText(pattern, std::span<const ReportArg>(args.begin(), args.size()),
+                            settings);
 }
 
 } // namespace rodozez

@@ -444,11 +444,6 @@ TEST(DateTimeText, KeepsAMarkerInTheDatePictureOutOfTheTime) {
     EXPECT_EQ(DateTimeText(At(2004, 3, 7, 16, 5, 0), settings), "7/3 pm 16:05");
 }
 
-TEST(DateTimeText, UsesTheProcessWideSettings) {
-    const ScopedRegionalSettings guard(DayMonthYear());
-    EXPECT_EQ(DateTimeText(UnixToDateTime(1000000000)), "09.09.2001 01:46:40");
-}
-
 TEST(DateTimeText, CutsAtTwoHundredFiftySixCodePoints) {
     RegionalSettings settings;
     settings.DatePicture = std::string(300, 'x');

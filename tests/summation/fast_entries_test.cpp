@@ -47,7 +47,7 @@ Outcome RunWith(const std::string& path, TDateTime start, TDateTime end, EntryPa
     RecordingLog log;
     Outcome outcome;
     try {
-        ParseLogFile(path, start, end, log, {}, entryPath);
+        ParseLogFile(path, start, end, CurrentRegionalSettings(), log, {}, entryPath);
     } catch (const InvalidNumberError& e) {
         outcome.error = e.Message();
     }

@@ -71,7 +71,7 @@ Lines EmptyReport(const std::string& path) {
 class ParseLogFileTest : public ::testing::Test {
 protected:
     Lines Run(const std::string& path, TDateTime startDate, TDateTime endDate) {
-        ParseLogFile(path, startDate, endDate, m_log);
+        ParseLogFile(path, startDate, endDate, CurrentRegionalSettings(), m_log);
         return m_log.lines;
     }
 
@@ -79,7 +79,7 @@ protected:
     template <class Error>
     Error RunExpecting(const std::string& path, TDateTime startDate, TDateTime endDate) {
         try {
-            ParseLogFile(path, startDate, endDate, m_log);
+            ParseLogFile(path, startDate, endDate, CurrentRegionalSettings(), m_log);
         } catch (const Error& error) {
             return error;
         }
@@ -488,7 +488,7 @@ TEST_F(ParseLogFileTest, EndsWithTheErrorOfAFailedClose) {
     calls.close = FailingClose;
     FileError error(0, "");
     try {
-        ParseLogFile(path, kAllTime, kNoEnd, m_log, calls);
+        ParseLogFile(path, kAllTime, kNoEnd, CurrentRegionalSettings(), m_log, calls);
         ADD_FAILURE() << "the run ended without the error";
     } catch (const FileError& e) {
         error = e;

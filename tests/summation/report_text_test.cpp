@@ -83,12 +83,6 @@ TEST(FormatReportText, WritesTheDecimalMarkOfTheSettings) {
               "Incoming  : 1536 (1,5000KB, 0,00MB, 0,0GB)");
 }
 
-TEST(FormatReportText, ReadsTheProcessWideSettingsWhenGivenNone) {
-    const ScopedRegionalSettings guard(WithDecimalMark(","));
-    EXPECT_EQ(FormatReportText("%.1f|%d", {ExtendedFloat::FromDouble(2.5), std::int64_t{7}}),
-              "2,5|7");
-}
-
 struct EntryCase {
     std::int32_t stamp, rateIn, rateOut;
     std::string_view dateTime;

@@ -546,7 +546,7 @@ void MainWindowTest::theWorkerWritesTheCoresReport() {
     const QString path = WriteLog(QStringLiteral("core.log"), log);
     QVERIFY(!path.isEmpty());
     const auto run = [](const std::string& file, ReportLog& report) {
-        ParseLogFile(file, 0.0, 100000.0, report);
+        ParseLogFile(file, 0.0, 100000.0, CurrentRegionalSettings(), report);
     };
     m_form->SetRunFunction([run](const std::string& file, TDateTime, TDateTime, ReportLog& report) {
         run(file, report);
@@ -608,7 +608,7 @@ void MainWindowTest::settingsChangedDuringARunApplyToTheNextRun() {
             std::atomic<bool>& m_announced;
             int m_lines = 0;
         } pausing(log, waiting, announced);
-        ParseLogFile(file, 0.0, 100000.0, pausing);
+        ParseLogFile(file, 0.0, 100000.0, CurrentRegionalSettings(), pausing);
     });
     bool announcedDuringTheRun = false;
     PollUntil([&] { return waiting.load(); },
