@@ -20,6 +20,7 @@
 #include "date_time.h"
 #include "errors.h"
 #include "fuzz_check.h"
+#include "line_breaks.h"
 #include "log_fields.h"
 #include "log_summation.h"
 #include "report_text.h"
@@ -28,7 +29,7 @@ namespace {
 
 using rodozez::TDateTime;
 
-constexpr std::string_view kEntryPattern = "[%10d,%10d,%10d]->%-17s IN:%10d, OUT:%10d";
+using rodozez::kEntryPattern;
 const std::string kSeparator(83, '=');
 
 struct Report final : rodozez::ReportLog {
@@ -62,23 +63,14 @@ Outcome PlainRun(std::string_view bytes, const std::string& path, TDateTime star
     Outcome out;
     auto& lines = out.lines;
     lines = {"Init vars...", "Opening: " + path, "Open", "Pharsing..."};
-    bytes = bytes.substr(0, bytes.find('\x1A')); // Ctrl-Z ends the data
     std::int64_t totalIn = 0;
     std::int64_t totalOut = 0;
     std::int32_t prevTime = 0;
     bool first = true; // the newest entry only starts the count, whatever its stamp
     rodozez::FieldList fields;
     try {
-        std::size_t at = 0;
-        while (at < bytes.size()) {
-            // A CR LF pair, a lone CR and a lone LF (a log copied from Unix) each end a line.
-            const std::size_t lineEnd = std::min(bytes.find_first_of("\r\n", at), bytes.size());
-            const std::string_view line = bytes.substr(at, lineEnd - at);
-            at = lineEnd + 1;
-            if (lineEnd < bytes.size() && bytes[lineEnd] == '\r' && at < bytes.size() &&
-                bytes[at] == '\n')
-                ++at;
-
+        // The line-break rule's own plain loop.
+        for (std::string_view line; rodozez::TakeLine(bytes, line);) {
             rodozez::SplitFields(line, fields);
             if (fields.Size() <= 3)
                 continue;

@@ -101,7 +101,7 @@ void ParseLogFile(const std::string& path, TDateTime startDate, TDateTime endDat
         const StampRange range = StampsWithin(startDate, endDate);
         // What is made from the settings, and the entry pattern, are made once; the texts of
         // one entry are written into reused strings.
-        const ReportPattern entryPattern("[%10d,%10d,%10d]->%-17s IN:%10d, OUT:%10d");
+        const ReportPattern entryPattern(kEntryPattern);
         DateTimeWriter dateTimeWriter(settings);
         UnixTimeSplitter unixTimeSplitter;
         std::string dateTime;

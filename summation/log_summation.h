@@ -11,6 +11,10 @@
 
 namespace rodozez {
 
+// The report line of a counted entry: its time stamp, rates, date and time, and byte counts.
+// The fast path writes the same line at fixed places (fast_entries.cpp).
+inline constexpr std::string_view kEntryPattern = "[%10d,%10d,%10d]->%-17s IN:%10d, OUT:%10d";
+
 // Where a run's report goes: the window's memo, standard output, or a list in a test.
 class ReportLog {
 public:

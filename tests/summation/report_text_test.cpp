@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "errors.h"
+#include "log_summation.h"
 #include "regional_settings.h"
 
 namespace rodozez {
 namespace {
 
-constexpr std::string_view kEntryPattern = "[%10d,%10d,%10d]->%-17s IN:%10d, OUT:%10d";
 constexpr std::string_view kIncomingPattern = "Incoming  : %d (%.4fKB, %.2fMB, %.1fGB)";
 
 RegionalSettings WithDecimalMark(std::string mark) {
