@@ -44,9 +44,11 @@ struct Outcome {
 Outcome Run(const std::string& path, TDateTime start, TDateTime end, EntryPath entryPath) {
     Report report;
     Outcome outcome;
+    rodozez::RunOptions options;
+    options.entryPath = entryPath;
     try {
-        rodozez::ParseLogFile(path, start, end, rodozez::CurrentRegionalSettings(), report, {},
-                              entryPath);
+        rodozez::ParseLogFile(path, start, end, rodozez::CurrentRegionalSettings(), report,
+                              options);
     } catch (const rodozez::InvalidNumberError& e) {
         outcome.error = e.Message();
     }

@@ -15,6 +15,8 @@ namespace rodozez {
 
 namespace {
 
+static_assert(RunOptions{}.blockSize == LogFile::kBlockSize);
+
 const std::string kSeparator(83, '=');
 
 // Only the low 32 bits of a time stamp count, as a signed value: 2147483648 is -2147483648.
@@ -88,12 +90,11 @@ void ReportLog::AppendLines(std::string_view lines) {
 }
 
 void ParseLogFile(const std::string& path, TDateTime startDate, TDateTime endDate,
-                  const RegionalSettings& settings, ReportLog& log, const os::FileCalls& calls,
-                  EntryPath entryPath) {
+                  const RegionalSettings& settings, ReportLog& log, const RunOptions& options) {
     RunState run;
     log.Append("Init vars...");
     log.Append("Opening: " + path);
-    LogFile file(path, LogFile::kBlockSize, calls);
+    LogFile file(path, options.blockSize, options.calls);
     log.Append("Open");
     log.Append("Pharsing...");
 
@@ -109,7 +110,7 @@ void ParseLogFile(const std::string& path, TDateTime startDate, TDateTime endDat
         FieldList fields;
         // The usual lines go the fast way, between the lines below; it carries the same state.
         std::optional<FastEntries> fast;
-        if (entryPath == EntryPath::Fast)
+        if (options.entryPath == EntryPath::Fast)
             fast.emplace(settings, range.first, range.last);
         const bool takeFast = fast && fast->Enabled();
         std::string_view line;

@@ -2,6 +2,7 @@
 // The summation run: reads an MRTG log once, counts the entries within a date range and
 // appends the report, line by line, to a report log.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -33,15 +34,20 @@ enum class EntryPath {
     Reference, // every line as the rules state it (to compare the fast path against)
 };
 
+// How a run reads: what tests and benchmarks vary, the program never.
+struct RunOptions {
+    os::FileCalls calls;                   // reach the system for the file; a test may stand in
+    EntryPath entryPath = EntryPath::Fast; // to hold the fast path to the reference path
+    std::size_t blockSize = 64 * 1024;     // asked of the system at a time: a test varies it to
+                                           // put the edges of blocks at every place of a line
+};
+
 // Reads the log file at `path` (UTF-8) and appends the report of the entries whose time lies from
 // `startDate` to `endDate`, both included, its dates, times and fractions written as `settings`
 // say: the caller reads the regional settings, so one run sees one record throughout. Throws
 // FileError or InvalidNumberError, which end the run; the lines appended before stay, and the
 // file is closed.
-// `calls` reach the system for the file; a test may stand in for them. `entryPath` is for tests
-// that hold the fast path to the reference path.
 void ParseLogFile(const std::string& path, TDateTime startDate, TDateTime endDate,
-                  const RegionalSettings& settings, ReportLog& log, const os::FileCalls& calls = {},
-                  EntryPath entryPath = EntryPath::Fast);
+                  const RegionalSettings& settings, ReportLog& log, const RunOptions& options = {});
 
 } // namespace rodozez
