@@ -540,18 +540,6 @@ ExtendedFloat ExtendedFloat::FromInt64(std::int64_t value) noexcept {
     return {value < 0, magnitude, 0};
 }
 
-ExtendedFloat ExtendedFloat::FromDouble(double value) noexcept {
-    constexpr int kDigits = std::numeric_limits<double>::digits;
-    static_assert(std::numeric_limits<double>::radix == 2 && kDigits <= 64);
-    if (!std::isfinite(value) || value == 0)
-        return {};
-    int exponent = 0;
-    const double fraction = std::frexp(std::fabs(value), &exponent); // in [0.5, 1)
-    // Below 2^kDigits and whole, so the conversion is exact.
-    const auto significand = static_cast<std::uint64_t>(std::ldexp(fraction, kDigits));
-    return {value < 0, significand, exponent - kDigits};
-}
-
 ReportPattern::ReportPattern(std::string_view pattern) : m_pattern(pattern) {
     Step step;
     bool malformed = false;

@@ -24,8 +24,6 @@ struct ExtendedFloat {
 
     // The integer's exact value; the most negative 64-bit value included.
     static ExtendedFloat FromInt64(std::int64_t value) noexcept;
-    // The double's exact value (finite doubles only; an infinity or NaN gives 0).
-    static ExtendedFloat FromDouble(double value) noexcept;
     // This value divided by 2^power, exactly.
     ExtendedFloat DividedByPowerOfTwo(int power) const noexcept {
         return {negative, significand, exponent - power};
