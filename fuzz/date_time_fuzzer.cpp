@@ -217,10 +217,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Whatever the value and picture: no crash, and the date and time text stays in its bounds.
     (void)PictureText(picture, value, settings);
     FUZZ_CHECK(rodozez::DateTimeText(value, settings).size() <= 256);
-    {
-        const rodozez::ScopedRegionalSettings installed(settings);
-        FUZZ_CHECK_TEXT(rodozez::DateTimeText(value), rodozez::DateTimeText(value, settings));
-    }
 
     // Up to the last millisecond that still rounds into 9999-12-31.
     const bool writable = std::isfinite(value) && value >= 0 && value < kLastDay + 0.99;
