@@ -11,6 +11,12 @@
 
 namespace {
 
+const rodozez::RunOptions kReference = [] {
+    rodozez::RunOptions options;
+    options.entryPath = rodozez::EntryPath::Reference;
+    return options;
+}();
+
 constexpr int kEntries = 1'000'000;
 
 // A million-entry MRTG log, newest first, written once into the temporary folder.
@@ -60,7 +66,7 @@ void BM_RunCountingNothing(benchmark::State& state) {
     const std::string& path = MillionLineLog();
     NullLog log;
     for (auto _ : state)
-        rodozez::ParseLogFile(path, 1.0, 2.0, log);
+        rodozez::ParseLogFile(path, 1.0, 2.0, rodozez::CurrentRegionalSettings(), log);
     state.SetBytesProcessed(state.iterations() * FileSize(path));
 }
 BENCHMARK(BM_RunCountingNothing)->Unit(benchmark::kMillisecond);
@@ -70,7 +76,7 @@ void BM_RunCountingEverything(benchmark::State& state) {
     const std::string& path = MillionLineLog();
     NullLog log;
     for (auto _ : state)
-        rodozez::ParseLogFile(path, 0.0, 100000.0, log);
+        rodozez::ParseLogFile(path, 0.0, 100000.0, rodozez::CurrentRegionalSettings(), log);
     state.SetBytesProcessed(state.iterations() * FileSize(path));
 }
 BENCHMARK(BM_RunCountingEverything)->Unit(benchmark::kMillisecond);
@@ -80,7 +86,7 @@ void BM_ReferenceRunCountingNothing(benchmark::State& state) {
     const std::string& path = MillionLineLog();
     NullLog log;
     for (auto _ : state)
-        rodozez::ParseLogFile(path, 1.0, 2.0, log, {}, rodozez::EntryPath::Reference);
+        rodozez::ParseLogFile(path, 1.0, 2.0, rodozez::CurrentRegionalSettings(), log, kReference);
     state.SetBytesProcessed(state.iterations() * FileSize(path));
 }
 BENCHMARK(BM_ReferenceRunCountingNothing)->Unit(benchmark::kMillisecond);
@@ -89,7 +95,8 @@ void BM_ReferenceRunCountingEverything(benchmark::State& state) {
     const std::string& path = MillionLineLog();
     NullLog log;
     for (auto _ : state)
-        rodozez::ParseLogFile(path, 0.0, 100000.0, log, {}, rodozez::EntryPath::Reference);
+        rodozez::ParseLogFile(path, 0.0, 100000.0, rodozez::CurrentRegionalSettings(), log,
+                              kReference);
     state.SetBytesProcessed(state.iterations() * FileSize(path));
 }
 BENCHMARK(BM_ReferenceRunCountingEverything)->Unit(benchmark::kMillisecond);

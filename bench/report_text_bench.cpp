@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "log_summation.h"
 #include "regional_settings.h"
 #include "report_text.h"
 
@@ -20,15 +21,14 @@ void BM_EntryLine(benchmark::State& state) {
                               std::int32_t{567},        std::string_view("9/9/01 1:46:40 am"),
                               std::int64_t{370200},     std::int64_t{170100}};
     for (auto _ : state)
-        benchmark::DoNotOptimize(
-            FormatReportText("[%10d,%10d,%10d]->%-17s IN:%10d, OUT:%10d", args, settings));
+        benchmark::DoNotOptimize(FormatReportText(rodozez::kEntryPattern, args, settings));
 }
 BENCHMARK(BM_EntryLine);
 
 // As a run writes it: the pattern read once, the line written into one reused string.
 void BM_EntryLineReadOnce(benchmark::State& state) {
     const rodozez::RegionalSettings settings;
-    const rodozez::ReportPattern pattern("[%10d,%10d,%10d]->%-17s IN:%10d, OUT:%10d");
+    const rodozez::ReportPattern pattern(rodozez::kEntryPattern);
     const ReportArg args[] = {std::int32_t{1000000000}, std::int32_t{1234},
                               std::int32_t{567},        std::string_view("9/9/01 1:46:40 am"),
                               std::int64_t{370200},     std::int64_t{170100}};

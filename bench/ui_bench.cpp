@@ -82,7 +82,7 @@ void BM_RunIntoList(benchmark::State& state) {
     const std::string& path = MillionEntryLog();
     for (auto _ : state) {
         ListLog log;
-        rodozez::ParseLogFile(path, kFrom, kTo, log);
+        rodozez::ParseLogFile(path, kFrom, kTo, rodozez::CurrentRegionalSettings(), log);
         benchmark::DoNotOptimize(log.lines.data());
     }
 }

@@ -123,7 +123,8 @@ int main(int argc, char* argv[]) {
     rodozez::LoadRegionalSettings();
     rodozez::StdoutLog log(stdout);
     try {
-        rodozez::ParseLogFile(request.path, request.startDate, request.endDate, log);
+        rodozez::ParseLogFile(request.path, request.startDate, request.endDate,
+                              rodozez::CurrentRegionalSettings(), log);
         log.Flush();
     } catch (const std::exception& e) {
         // The lines of the run so far come first, as they stay in the window above the box.

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,15 @@ namespace {
 
 using rodozez::RegionalSettings;
 using rodozez::TDateTime;
+
+// `value` written with `picture` alone, as the report's writer writes each of its pictures.
+std::string PictureText(std::string_view picture, TDateTime value,
+                        const RegionalSettings& settings) {
+    std::string out;
+    if (const std::optional<rodozez::DateTimeParts> parts = rodozez::SplitDateTime(value))
+        rodozez::DateTimePicture(picture, settings).AppendTo(out, *parts);
+    return out;
+}
 
 // 9999-12-31, the last day the calendar writes.
 constexpr TDateTime kLastDay = 2958465.0;
@@ -89,7 +99,7 @@ unsigned MonthLength(std::int64_t year, unsigned month) {
 // A value the calendar can write: its text names the date and time it stands for.
 void CheckCalendarText(TDateTime value, const RegionalSettings& settings) {
     // Only letters, dots and the time mark's "|"-free stand-ins: nothing here is regional.
-    const std::string text = rodozez::FormatDateTime("yyyy.mm.dd.hh.nn.ss.zzz", value, settings);
+    const std::string text = PictureText("yyyy.mm.dd.hh.nn.ss.zzz", value, settings);
     FUZZ_CHECK(text.size() == 23);
     const int year = Number(std::string_view(text).substr(0, 4));
     const int month = Number(std::string_view(text).substr(5, 2));
@@ -116,23 +126,21 @@ void CheckCalendarText(TDateTime value, const RegionalSettings& settings) {
     // Names come from the record: weekday 0 is Sunday, and day 0 was a Saturday.
     const auto weekday = static_cast<std::size_t>(((days % 7) + 7 + 6) % 7);
     const auto monthIndex = static_cast<std::size_t>(month - 1);
-    FUZZ_CHECK_TEXT(rodozez::FormatDateTime("dddd", value, settings), settings.DayNames[weekday]);
-    FUZZ_CHECK_TEXT(rodozez::FormatDateTime("ddd", value, settings), settings.DayAbbrevs[weekday]);
-    FUZZ_CHECK_TEXT(rodozez::FormatDateTime("mmmm", value, settings),
-                    settings.MonthNames[monthIndex]);
-    FUZZ_CHECK_TEXT(rodozez::FormatDateTime("mmm", value, settings),
-                    settings.MonthAbbrevs[monthIndex]);
+    FUZZ_CHECK_TEXT(PictureText("dddd", value, settings), settings.DayNames[weekday]);
+    FUZZ_CHECK_TEXT(PictureText("ddd", value, settings), settings.DayAbbrevs[weekday]);
+    FUZZ_CHECK_TEXT(PictureText("mmmm", value, settings), settings.MonthNames[monthIndex]);
+    FUZZ_CHECK_TEXT(PictureText("mmm", value, settings), settings.MonthAbbrevs[monthIndex]);
 
     // The 12-hour clock: 0 is 12, 13 to 23 are 1 to 11, and the marker follows the hour.
     const int hour12 = hour % 12 == 0 ? 12 : hour % 12;
-    FUZZ_CHECK_TEXT(rodozez::FormatDateTime("h ampm", value, settings),
+    FUZZ_CHECK_TEXT(PictureText("h ampm", value, settings),
                     std::to_string(hour12) + " " + (hour < 12 ? settings.AmText : settings.PmText));
-    FUZZ_CHECK_TEXT(rodozez::FormatDateTime("h", value, settings), std::to_string(hour));
+    FUZZ_CHECK_TEXT(PictureText("h", value, settings), std::to_string(hour));
 
     // The whole date and time text: the date picture, then the time picture unless midnight.
-    std::string whole = rodozez::FormatDateTime(settings.DatePicture, value, settings);
+    std::string whole = PictureText(settings.DatePicture, value, settings);
     if (hour != 0 || minute != 0 || second != 0)
-        whole += " " + rodozez::FormatDateTime(settings.TimePicture, value, settings);
+        whole += " " + PictureText(settings.TimePicture, value, settings);
     const std::string got = rodozez::DateTimeText(value, settings);
     if (whole.size() <= 256) {
         FUZZ_CHECK_TEXT(got, whole);
@@ -159,7 +167,7 @@ void CheckUnixTime(std::int32_t stamp) {
                   static_cast<int>(clock.minutes().count()),
                   static_cast<int>(clock.seconds().count()));
     const RegionalSettings defaults;
-    FUZZ_CHECK_TEXT(rodozez::FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", value, defaults), want);
+    FUZZ_CHECK_TEXT(PictureText("yyyy-mm-dd hh:nn:ss.zzz", value, defaults), want);
 }
 
 void CheckCalendar(std::int64_t days) {
@@ -169,19 +177,14 @@ void CheckCalendar(std::int64_t days) {
     FUZZ_CHECK(rodozez::DaysFromCivil(date.year, date.month, date.day) == days);
 }
 
-void CheckEncodeDate(int year, int month, int day) {
-    const bool valid =
-        year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 &&
-        static_cast<unsigned>(day) <= MonthLength(year, static_cast<unsigned>(month));
-    try {
-        const TDateTime value = rodozez::EncodeDate(year, month, day);
-        FUZZ_CHECK(valid);
-        FUZZ_CHECK(value == static_cast<double>(rodozez::DaysFromCivil(
-                                year, static_cast<unsigned>(month), static_cast<unsigned>(day))));
-    } catch (const rodozez::DateEncodeError& error) {
-        FUZZ_CHECK(!valid);
-        FUZZ_CHECK_TEXT(error.what(), "Invalid argument to date encode");
-    }
+// A date of the calendar's years is the date of its own day number.
+void CheckDayNumber(int year, int month, int day) {
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 ||
+        static_cast<unsigned>(day) > MonthLength(year, static_cast<unsigned>(month)))
+        return;
+    const rodozez::CivilDate date{year, static_cast<unsigned>(month), static_cast<unsigned>(day)};
+    FUZZ_CHECK(rodozez::CivilFromDays(rodozez::DaysFromCivil(date.year, date.month, date.day)) ==
+               date);
 }
 
 bool IsPictureCharacter(char c) {
@@ -218,12 +221,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string picture = in.ConsumeRemainingBytesAsString();
 
     // Whatever the value and picture: no crash, and the date and time text stays in its bounds.
-    (void)rodozez::FormatDateTime(picture, value, settings);
+    (void)PictureText(picture, value, settings);
     FUZZ_CHECK(rodozez::DateTimeText(value, settings).size() <= 256);
-    {
-        const rodozez::ScopedRegionalSettings installed(settings);
-        FUZZ_CHECK_TEXT(rodozez::DateTimeText(value), rodozez::DateTimeText(value, settings));
-    }
 
     // Up to the last millisecond that still rounds into 9999-12-31.
     const bool writable = std::isfinite(value) && value >= 0 && value < kLastDay + 0.99;
@@ -236,16 +235,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (char c : picture)
             if (!IsPictureCharacter(c) && c != '\0')
                 plain += c;
-        FUZZ_CHECK_TEXT(rodozez::FormatDateTime(plain, value, settings), plain);
+        FUZZ_CHECK_TEXT(PictureText(plain, value, settings), plain);
         std::string quotable;
         for (char c : picture)
             if (c != '\'' && c != '\0')
                 quotable += c;
-        FUZZ_CHECK_TEXT(rodozez::FormatDateTime("'" + quotable + "'", value, settings), quotable);
+        FUZZ_CHECK_TEXT(PictureText("'" + quotable + "'", value, settings), quotable);
     }
 
     CheckUnixTime(stamp);
     CheckCalendar(days);
-    CheckEncodeDate(year, month, day);
+    CheckDayNumber(year, month, day);
     return 0;
 }

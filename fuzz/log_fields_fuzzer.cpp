@@ -206,7 +206,6 @@ void CheckSplit(std::string_view line, FieldList& fields) {
     // Every field, an empty one included, consumes at least one byte of the line (its text, its
     // quotes or the comma after it).
     FUZZ_CHECK(fields.Size() <= line.size());
-    FUZZ_CHECK(fields.Empty() == (fields.Size() == 0));
     for (std::size_t i = 0; i < fields.Size(); ++i)
         FUZZ_CHECK_TEXT(fields[i], got[i]);
 }

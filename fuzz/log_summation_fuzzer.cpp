@@ -20,6 +20,7 @@
 #include "date_time.h"
 #include "errors.h"
 #include "fuzz_check.h"
+#include "line_breaks.h"
 #include "log_fields.h"
 #include "log_summation.h"
 #include "report_text.h"
@@ -28,7 +29,7 @@ namespace {
 
 using rodozez::TDateTime;
 
-constexpr std::string_view kEntryPattern = "[%10d,%10d,%10d]->%-17s IN:%10d, OUT:%10d";
+using rodozez::kEntryPattern;
 const std::string kSeparator(83, '=');
 
 struct Report final : rodozez::ReportLog {
@@ -51,9 +52,10 @@ std::int64_t WrappingMultiply(std::int64_t a, std::int64_t b) {
 
 std::string TotalsLine(std::string_view pattern, std::int64_t total) {
     const auto bytes = rodozez::ExtendedFloat::FromInt64(total);
-    return rodozez::FormatReportText(pattern, {total, bytes.DividedByPowerOfTwo(10),
-                                               bytes.DividedByPowerOfTwo(20),
-                                               bytes.DividedByPowerOfTwo(30)});
+    return rodozez::FormatReportText(pattern,
+                                     {total, bytes.DividedByPowerOfTwo(10),
+                                      bytes.DividedByPowerOfTwo(20), bytes.DividedByPowerOfTwo(30)},
+                                     rodozez::CurrentRegionalSettings());
 }
 
 // The run as the file's reader would do it by hand.
@@ -61,23 +63,14 @@ Outcome PlainRun(std::string_view bytes, const std::string& path, TDateTime star
     Outcome out;
     auto& lines = out.lines;
     lines = {"Init vars...", "Opening: " + path, "Open", "Pharsing..."};
-    bytes = bytes.substr(0, bytes.find('\x1A')); // Ctrl-Z ends the data
     std::int64_t totalIn = 0;
     std::int64_t totalOut = 0;
     std::int32_t prevTime = 0;
     bool first = true; // the newest entry only starts the count, whatever its stamp
     rodozez::FieldList fields;
     try {
-        std::size_t at = 0;
-        while (at < bytes.size()) {
-            // A CR LF pair, a lone CR and a lone LF (a log copied from Unix) each end a line.
-            const std::size_t lineEnd = std::min(bytes.find_first_of("\r\n", at), bytes.size());
-            const std::string_view line = bytes.substr(at, lineEnd - at);
-            at = lineEnd + 1;
-            if (lineEnd < bytes.size() && bytes[lineEnd] == '\r' && at < bytes.size() &&
-                bytes[at] == '\n')
-                ++at;
-
+        // The line-break rule's own plain loop.
+        for (std::string_view line; rodozez::TakeLine(bytes, line);) {
             rodozez::SplitFields(line, fields);
             if (fields.Size() <= 3)
                 continue;
@@ -99,10 +92,11 @@ Outcome PlainRun(std::string_view bytes, const std::string& path, TDateTime star
             const std::int64_t outBytes = WrappingMultiply(rateOut, interval);
             totalIn = WrappingAdd(totalIn, inBytes);
             totalOut = WrappingAdd(totalOut, outBytes);
-            const std::string date = rodozez::DateTimeText(lineTime);
+            const std::string date =
+                rodozez::DateTimeText(lineTime, rodozez::CurrentRegionalSettings());
             lines.push_back(rodozez::FormatReportText(
-                kEntryPattern,
-                {stamp, rateIn, rateOut, std::string_view(date), inBytes, outBytes}));
+                kEntryPattern, {stamp, rateIn, rateOut, std::string_view(date), inBytes, outBytes},
+                rodozez::CurrentRegionalSettings()));
         }
     } catch (const rodozez::InvalidNumberError& error) {
         out.error = error.what();
@@ -211,7 +205,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Report report;
     std::optional<std::string> error;
     try {
-        rodozez::ParseLogFile(path, start, end, report);
+        rodozez::ParseLogFile(path, start, end, rodozez::CurrentRegionalSettings(), report);
     } catch (const rodozez::InvalidNumberError& e) {
         error = e.what();
     }

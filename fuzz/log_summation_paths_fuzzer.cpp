@@ -93,8 +93,12 @@ Outcome Run(TDateTime start, TDateTime end, EntryPath entryPath) {
                                        CloseMemoryFileQuietly};
     Report report;
     Outcome outcome;
+    rodozez::RunOptions options;
+    options.entryPath = entryPath;
     try {
-        rodozez::ParseLogFile("traffic.log", start, end, report, calls, entryPath);
+        options.calls = calls;
+        rodozez::ParseLogFile("traffic.log", start, end, rodozez::CurrentRegionalSettings(), report,
+                              options);
     } catch (const rodozez::InvalidNumberError& e) {
         outcome.error = e.Message();
     }

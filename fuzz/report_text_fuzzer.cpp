@@ -292,10 +292,6 @@ void Structured(FuzzedDataProvider& in, const RegionalSettings& settings) {
     if (!got)
         rodozez::fuzz::FailEqual(__FILE__, __LINE__, "the pattern failed", error, want);
     FUZZ_CHECK_TEXT(*got, want);
-
-    // The process-wide record gives what the same record passed by hand gives.
-    const rodozez::ScopedRegionalSettings installed(settings);
-    FUZZ_CHECK_TEXT(rodozez::FormatReportText(pattern, list.args), *got);
 }
 
 // Any bytes as the pattern: text or a FormatError of one of the two forms, nothing else.

@@ -2,7 +2,8 @@
 # Installs what is missing, checks the layout, builds and runs every test: the Debug build with
 # warnings as errors, then the whole suite again under AddressSanitizer, UndefinedBehaviorSanitizer
 # and LeakSanitizer, then the Qt-free parts built for Windows and tested under wine, then the
-# Debian package built, installed, checked and removed, then a short pass of every fuzz target.
+# core with the fast path's scalar branches, then the Debian package built, installed, checked and
+# removed, then a short pass of every fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -33,6 +34,14 @@ cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs"
 echo "== windows tests"
 ctest --preset windows -j "$jobs"
+
+# The core again with the fast path's scalar branches in place of SSE2, as a machine without
+# SSE2 builds it; Qt-free, so it costs little.
+echo "== portable build"
+cmake --preset portable >/dev/null
+cmake --build --preset portable -j "$jobs"
+echo "== portable tests"
+ctest --preset portable -j "$jobs"
 
 echo "== package"
 scripts/check-package.sh

@@ -40,10 +40,6 @@ void ThrowFormatNoArgument(std::string_view directive) {
     throw FormatError("No argument for format " + Quoted(directive));
 }
 
-void ThrowDateEncode() {
-    throw DateEncodeError("Invalid argument to date encode");
-}
-
 void ThrowFileError(FileFault fault, int platformCode) {
     switch (fault) {
     case FileFault::NotFound:

@@ -37,11 +37,6 @@ struct FormatError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// A year, month and day that name no date between 0001-01-01 and 9999-12-31.
-struct DateEncodeError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
 // Throws InvalidNumberError: "'TEXT' is not a valid integer value", the text whole and unchanged.
 [[noreturn]] void ThrowInvalidNumber(std::string_view text);
 
@@ -51,9 +46,6 @@ struct DateEncodeError : std::runtime_error {
 
 // Throws FormatError: "No argument for format 'DIRECTIVE'", cut as above.
 [[noreturn]] void ThrowFormatNoArgument(std::string_view directive);
-
-// Throws DateEncodeError: "Invalid argument to date encode".
-[[noreturn]] void ThrowDateEncode();
 
 // What went wrong with the file, as the user is told it. Each platform's file layer maps its
 // own error numbers onto these; everything it cannot name is Other.

@@ -17,19 +17,15 @@ struct ClockShape {
     bool markerBefore;
 };
 
-// The shape of `picture` when it is one that BuildTimePicture makes, compared as text so that
-// any other picture, however close, takes the reference path.
-std::optional<ClockShape> ShapeOf(const std::string& picture) {
-    for (const bool hourLeadingZero : {false, true}) {
-        for (const bool twentyFourHour : {false, true}) {
-            for (const bool markerBefore : {false, true}) {
-                if (picture == BuildTimePicture(hourLeadingZero, twentyFourHour, markerBefore))
-                    return ClockShape{hourLeadingZero, !twentyFourHour,
-                                      !twentyFourHour && markerBefore};
-            }
-        }
-    }
-    return std::nullopt;
+// The clock of the settings' three flags. A record whose time picture is not the one its flags
+// build (one made by hand, as a test or fuzz target may) writes another clock: nothing then,
+// and the reference path reads that picture.
+std::optional<ClockShape> ShapeOf(const RegionalSettings& settings) {
+    if (settings.TimePicture != BuildTimePicture(settings.HourLeadingZero, settings.TwentyFourHour,
+                                                 settings.MarkerBeforeTime))
+        return std::nullopt;
+    return ClockShape{settings.HourLeadingZero, !settings.TwentyFourHour,
+                      !settings.TwentyFourHour && settings.MarkerBeforeTime};
 }
 
 // `text` at the front of `slot`, spaces after it; false when it does not fit, or holds a line
@@ -45,7 +41,7 @@ bool Fill(char* slot, std::size_t slotSize, std::string_view text) noexcept {
 } // namespace
 
 std::optional<FastDateTime> FastDateTime::For(const RegionalSettings& settings) {
-    const std::optional<ClockShape> shape = ShapeOf(settings.TimePicture);
+    const std::optional<ClockShape> shape = ShapeOf(settings);
     if (!shape)
         return std::nullopt;
     FastDateTime writer(settings);

@@ -3,12 +3,9 @@
 #include <bit>
 #include <cstring>
 
+#include "byte_kinds.h"
 #include "fast_digits.h"
-
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#define RODOZEZ_FAST_SSE2 1
-#endif
+#include "line_breaks.h"
 
 namespace rodozez {
 
@@ -29,10 +26,6 @@ constexpr std::size_t kLineRoom = 256;
 // reference path's.
 constexpr std::int64_t kSixteenDigits = 10'000'000'000'000'000;
 
-constexpr unsigned char kLineFeed = 10;
-constexpr unsigned char kCarriageReturn = 13;
-constexpr unsigned char kCtrlZ = 26;
-
 // What the first 32 bytes of a line are, one bit a byte, the first byte lowest.
 struct ByteKinds {
     std::uint32_t blanks; // bytes 0 to 32: what ends a field, or the line
@@ -40,34 +33,17 @@ struct ByteKinds {
     std::uint32_t digits;
 };
 
-// The three kinds in two 16-byte steps where the machine has them.
+// The three kinds, sixteen bytes at a time.
 ByteKinds KindsOf32(const char* pos) noexcept {
-#ifdef RODOZEZ_FAST_SSE2
     ByteKinds kinds{};
-    for (int half = 0; half < 2; ++half) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pos + 16 * half));
-        // A byte is at most n exactly when the unsigned minimum of it and n is the byte itself;
-        // a digit is one whose distance above '0', wrapping, is at most 9.
-        const __m128i blanks = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(32)), bytes);
-        const __m128i fromZero = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
-        const __m128i digits = _mm_cmpeq_epi8(_mm_min_epu8(fromZero, _mm_set1_epi8(9)), fromZero);
-        const __m128i spaces = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '));
-        const int shift = 16 * half;
-        kinds.blanks |= static_cast<std::uint32_t>(_mm_movemask_epi8(blanks)) << shift;
-        kinds.spaces |= static_cast<std::uint32_t>(_mm_movemask_epi8(spaces)) << shift;
-        kinds.digits |= static_cast<std::uint32_t>(_mm_movemask_epi8(digits)) << shift;
+    for (unsigned half = 0; half < 2; ++half) {
+        const SixteenBytes bytes(pos + 16 * half);
+        const unsigned shift = 16 * half;
+        kinds.blanks |= bytes.AtMost(32) << shift;
+        kinds.spaces |= bytes.Equal(' ') << shift;
+        kinds.digits |= bytes.Digits() << shift;
     }
     return kinds;
-#else
-    ByteKinds kinds{};
-    for (unsigned i = 0; i < 32; ++i) {
-        const auto byte = static_cast<unsigned char>(pos[i]);
-        kinds.blanks |= std::uint32_t{byte <= 32} << i;
-        kinds.spaces |= std::uint32_t{byte == ' '} << i;
-        kinds.digits |= std::uint32_t{byte >= '0' && byte <= '9'} << i;
-    }
-    return kinds;
-#endif
 }
 
 // Where the 64 bytes at `pos` are below 27, one bit a byte, the first byte lowest: every line
@@ -76,17 +52,8 @@ ByteKinds KindsOf32(const char* pos) noexcept {
 // next line is a bit scan and not a search that waits for the line before.
 std::uint64_t LowBytesOf64(const char* pos) noexcept {
     std::uint64_t low = 0;
-#ifdef RODOZEZ_FAST_SSE2
-    for (int quarter = 0; quarter < 4; ++quarter) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pos + 16 * quarter));
-        const __m128i below = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(kCtrlZ)), bytes);
-        low |= std::uint64_t{static_cast<std::uint32_t>(_mm_movemask_epi8(below))}
-               << (16 * quarter);
-    }
-#else
-    for (unsigned i = 0; i < 64; ++i)
-        low |= std::uint64_t{static_cast<unsigned char>(pos[i]) <= kCtrlZ} << i;
-#endif
+    for (unsigned quarter = 0; quarter < 4; ++quarter)
+        low |= std::uint64_t{SixteenBytes(pos + 16 * quarter).AtMost(kCtrlZ)} << (16 * quarter);
     return low;
 }
 
@@ -174,7 +141,7 @@ inline void WriteField(char* to, const char* text, unsigned digits, std::uint32_
         fast::CopyTenPlaces(to, text, digits);
 }
 
-// The entry line "[%10d,%10d,%10d]->%-17s IN:%10d, OUT:%10d" and its line feed at `to`, each
+// The entry line, kEntryPattern filled, and its line feed at `to`, each
 // piece stored at its place in order, so a store's slack is written over by the next piece;
 // returns the end.
 char* WriteEntryLine(char* to, const UsualLine& line, std::uint32_t rateIn, std::uint32_t rateOut,
@@ -232,15 +199,13 @@ std::size_t FastEntries::Take(std::string_view bytes, RunState& run, ReportLog& 
             continue; // the line feed of a CR LF pair already taken
         if (byte == kCtrlZ)
             break; // the end of the data is the reference path's to find
-        if (byte != kLineFeed && byte != kCarriageReturn)
+        if (!EndsLineOrData(byte))
             continue; // a control byte within the line
-        const char* next = lineBreak + 1;
-        if (byte == kCarriageReturn) {
-            if (next == end)
-                break; // whether a line feed follows is in the next block
-            if (static_cast<unsigned char>(*next) == kLineFeed)
-                ++next;
-        }
+        const std::size_t breakSize =
+            BreakSize(std::string_view(lineBreak, static_cast<std::size_t>(end - lineBreak)));
+        if (breakSize == 0)
+            break; // whether a line feed follows is in the next block
+        const char* const next = lineBreak + breakSize;
         if (end - lineStart < static_cast<std::ptrdiff_t>(kLookahead) ||
             !ReadUsualLine(lineStart, line))
             break;

@@ -1,16 +1,13 @@
 #include "log_fields.h"
 
+#include "byte_kinds.h"
 #include "errors.h"
+#include "fast_digits.h"
 
 #include <array>
 #include <bit>
 #include <cstring>
 #include <limits>
-
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#define RODOZEZ_FIELDS_SSE2 1
-#endif
 
 namespace rodozez {
 
@@ -44,14 +41,9 @@ const char* SkipBlanks(const char* pos, const char* end) noexcept {
     return pos;
 }
 
-// Eight bytes at `pos` as one little-endian word, its first byte lowest.
-std::uint64_t LoadWord(const char* pos) noexcept {
-    std::uint64_t word = 0;
-    std::memcpy(&word, pos, sizeof word);
-    return word;
-}
+using fast::kEachByte;
+using fast::Load8;
 
-constexpr std::uint64_t kEachByte = 0x0101'0101'0101'0101u;
 constexpr std::uint64_t kHighBits = 0x8080'8080'8080'8080u;
 
 // The end of an unquoted field: its first blank, comma or byte 0, or the end of the line.
@@ -59,7 +51,7 @@ constexpr std::uint64_t kHighBits = 0x8080'8080'8080'8080u;
 const char* FindFieldEnd(const char* pos, const char* end) noexcept {
     if constexpr (std::endian::native == std::endian::little) {
         while (end - pos >= 8) {
-            const std::uint64_t word = LoadWord(pos);
+            const std::uint64_t word = Load8(pos);
             // The lowest high bit left set marks the first byte below 33, or the first comma
             // (a zero byte after the exclusive or): no borrow reaches a byte before either.
             const std::uint64_t commas = word ^ (kEachByte * ',');
@@ -201,17 +193,12 @@ template <typename UInt> constexpr DecimalLimit<UInt> SplitLimit(UInt limit) noe
     if (((word & 0xF0F0'F0F0'F0F0'F0F0u) |
          (((word + kEachByte * 6) & 0xF0F0'F0F0'F0F0'F0F0u) >> 4)) != 0x3333'3333'3333'3333u)
         return false;
-    word -= kEachByte * '0';        // each byte 0 to 9, the first digit lowest
-    word = word * 10 + (word >> 8); // pairs of digits, in the even bytes: 0 to 99
-    word = (((word & 0x0000'00FF'0000'00FFu) * (100 + (1000000ull << 32))) +
-            (((word >> 16) & 0x0000'00FF'0000'00FFu) * (1 + (10000ull << 32)))) >>
-           32;
-    value = word; // 0 to 99999999
+    value = fast::EightDigitsValue(word - kEachByte * '0'); // each byte 0 to 9, the first lowest
     return true;
 }
 
 bool ReadEightDigits(const char* pos, std::uint64_t& value) noexcept {
-    return ReadEightDigitWord(LoadWord(pos), value);
+    return ReadEightDigitWord(Load8(pos), value);
 }
 
 std::uint32_t LoadFour(const char* pos) noexcept {
@@ -291,9 +278,9 @@ bool ReadPlainDigits(std::string_view text, std::uint64_t& value) noexcept {
             std::uint64_t high = 0;
             std::uint64_t low = 0;
             if (count <= 8)
-                return ReadEightDigitWord(count == 8 ? LoadWord(pos) : LoadBehindZeros(pos, count),
+                return ReadEightDigitWord(count == 8 ? Load8(pos) : LoadBehindZeros(pos, count),
                                           value);
-            if (!ReadEightDigitWord(count == 16 ? LoadWord(pos) : LoadBehindZeros(pos, count - 8),
+            if (!ReadEightDigitWord(count == 16 ? Load8(pos) : LoadBehindZeros(pos, count - 8),
                                     high) ||
                 !ReadEightDigits(end - 8, low))
                 return false;
@@ -331,18 +318,13 @@ struct ByteMasks {
     std::uint64_t quotes = 0;
 };
 
-ByteMasks MaskBytes(const char* pos, std::size_t count, [[maybe_unused]] std::size_t lineSize) {
+ByteMasks MaskBytes(const char* pos, std::size_t count, std::size_t lineSize) {
     ByteMasks masks;
     std::size_t done = 0;
-#ifdef RODOZEZ_FIELDS_SSE2
     const auto maskOf = [](const char* at, std::uint64_t& ends, std::uint64_t& quotes) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        // Bytes 0 to 32 are those that the unsigned minimum with 32 leaves unchanged.
-        const __m128i blanks = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(32)), bytes);
-        const __m128i commas = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(','));
-        ends = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_or_si128(blanks, commas)));
-        quotes = static_cast<std::uint32_t>(
-            _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'))));
+        const SixteenBytes bytes(at);
+        ends = bytes.AtMost(32) | bytes.Equal(',');
+        quotes = bytes.Equal('"');
     };
     std::uint64_t ends = 0;
     std::uint64_t quotes = 0;
@@ -359,7 +341,6 @@ ByteMasks MaskBytes(const char* pos, std::size_t count, [[maybe_unused]] std::si
         masks.quotes |= (quotes >> drop) << done;
         done = count;
     }
-#endif
     for (; done != count; ++done) {
         masks.ends |= std::uint64_t{EndsField(pos[done])} << done;
         masks.quotes |= std::uint64_t{pos[done] == '"'} << done;

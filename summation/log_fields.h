@@ -19,7 +19,6 @@ namespace rodozez {
 class FieldList {
 public:
     std::size_t Size() const noexcept { return m_size; }
-    bool Empty() const noexcept { return m_size == 0; }
     std::string_view operator[](std::size_t index) const noexcept { return m_fields[index]; }
 
     void Clear() noexcept {

@@ -7,51 +7,25 @@
 #include <new>
 #include <utility>
 
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#endif
+#include "byte_kinds.h"
+#include "line_breaks.h"
 
 namespace rodozez {
 
 namespace {
 
-constexpr unsigned char kLineFeed = 10;
-constexpr unsigned char kCarriageReturn = 13;
-constexpr unsigned char kCtrlZ = 26; // the old end-of-text mark; nothing after it is data
-
 // The position of the first byte below 27 (one that may end a line or the data) from `from`
 // on, or `end`. A log line is almost all digits and blanks, so this passes over it sixteen bytes
-// at a time where the machine has 16-byte vectors, else eight.
+// at a time.
 std::size_t NextLowByte(const char* buffer, std::size_t from, std::size_t end) noexcept {
-#if defined(__SSE2__) || defined(_M_X64)
-    const __m128i highest = _mm_set1_epi8(static_cast<char>(kCtrlZ));
     while (end - from >= 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buffer + from));
-        // A byte is below 27 exactly when the unsigned minimum of it and 26 is the byte itself.
-        const auto low = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(bytes, highest), bytes)));
+        const std::uint32_t low = SixteenBytes(buffer + from).AtMost(kCtrlZ);
         if (low != 0)
             return from + static_cast<std::size_t>(std::countr_zero(low));
         from += 16;
     }
-#endif
-    if constexpr (std::endian::native == std::endian::little) {
-        constexpr std::uint64_t kEachByte = 0x0101010101010101u;
-        constexpr std::uint64_t kHighBits = 0x8080808080808080u;
-        while (end - from >= sizeof(std::uint64_t)) {
-            std::uint64_t word = 0;
-            std::memcpy(&word, buffer + from, sizeof word);
-            // The lowest high bit left set is that of the first byte below 27: bytes before
-            // it are 27 or more, so nothing borrows until that byte, and a byte of 128 or more
-            // loses its bit to ~word.
-            const std::uint64_t low = (word - kEachByte * (kCtrlZ + 1)) & ~word & kHighBits;
-            if (low != 0)
-                return from + static_cast<std::size_t>(std::countr_zero(low)) / 8;
-            from += sizeof word;
-        }
-    }
     for (; from < end; ++from) {
-        if (static_cast<unsigned char>(buffer[from]) <= kCtrlZ)
+        if (byte_kind::AtMost(static_cast<unsigned char>(buffer[from]), kCtrlZ))
             break;
     }
     return from;
@@ -139,7 +113,7 @@ bool LogFile::ReadLine(std::string_view& line) {
         const char* buffer = m_buffer.get();
         while ((m_scan = NextLowByte(buffer, m_scan, m_end)) < m_end) {
             const auto byte = static_cast<unsigned char>(buffer[m_scan]);
-            if (byte == kLineFeed || byte == kCarriageReturn || byte == kCtrlZ)
+            if (EndsLineOrData(byte))
                 break;
             ++m_scan;
         }
@@ -151,14 +125,10 @@ bool LogFile::ReadLine(std::string_view& line) {
                 m_atEnd = true;
                 return !line.empty(); // at the start of a line it ends the data like the end
             }
-            std::size_t next = m_scan + 1;
-            if (byte == kCarriageReturn) {
-                if (next == m_end)
-                    m_skipLineFeed = true;
-                else if (static_cast<unsigned char>(buffer[next]) == kLineFeed)
-                    ++next;
-            }
-            m_begin = m_scan = next;
+            const std::size_t breakSize =
+                BreakSize(std::string_view(buffer + m_scan, m_end - m_scan));
+            m_skipLineFeed = breakSize == 0; // whether a line feed follows is in the next block
+            m_begin = m_scan = m_scan + std::max<std::size_t>(breakSize, 1);
             return true;
         }
         if (!Fill()) {

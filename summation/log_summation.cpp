@@ -15,6 +15,8 @@ namespace rodozez {
 
 namespace {
 
+static_assert(RunOptions{}.blockSize == LogFile::kBlockSize);
+
 const std::string kSeparator(83, '=');
 
 // Only the low 32 bits of a time stamp count, as a signed value: 2147483648 is -2147483648.
@@ -68,11 +70,13 @@ StampRange StampsWithin(TDateTime startDate, TDateTime endDate) {
     return {first, afterLast - 1};
 }
 
-std::string TotalsLine(std::string_view pattern, std::int64_t total) {
+std::string TotalsLine(std::string_view pattern, std::int64_t total,
+                       const RegionalSettings& settings) {
     const ExtendedFloat bytes = ExtendedFloat::FromInt64(total);
     return FormatReportText(pattern,
                             {total, bytes.DividedByPowerOfTwo(10), bytes.DividedByPowerOfTwo(20),
-                             bytes.DividedByPowerOfTwo(30)});
+                             bytes.DividedByPowerOfTwo(30)},
+                            settings);
 }
 
 } // namespace
@@ -85,21 +89,20 @@ void ReportLog::AppendLines(std::string_view lines) {
     }
 }
 
-void ParseLogFile(const std::string& path, TDateTime startDate, TDateTime endDate, ReportLog& log,
-                  const os::FileCalls& calls, EntryPath entryPath) {
+void ParseLogFile(const std::string& path, TDateTime startDate, TDateTime endDate,
+                  const RegionalSettings& settings, ReportLog& log, const RunOptions& options) {
     RunState run;
     log.Append("Init vars...");
     log.Append("Opening: " + path);
-    LogFile file(path, LogFile::kBlockSize, calls);
+    LogFile file(path, options.blockSize, options.calls);
     log.Append("Open");
     log.Append("Pharsing...");
 
     {
         const StampRange range = StampsWithin(startDate, endDate);
-        // The settings cannot change while a run goes on, so what is made from them, and the
-        // entry pattern, are made once; the texts of one entry are written into reused strings.
-        const RegionalSettings& settings = CurrentRegionalSettings();
-        const ReportPattern entryPattern("[%10d,%10d,%10d]->%-17s IN:%10d, OUT:%10d");
+        // What is made from the settings, and the entry pattern, are made once; the texts of
+        // one entry are written into reused strings.
+        const ReportPattern entryPattern(kEntryPattern);
         DateTimeWriter dateTimeWriter(settings);
         UnixTimeSplitter unixTimeSplitter;
         std::string dateTime;
@@ -107,7 +110,7 @@ void ParseLogFile(const std::string& path, TDateTime startDate, TDateTime endDat
         FieldList fields;
         // The usual lines go the fast way, between the lines below; it carries the same state.
         std::optional<FastEntries> fast;
-        if (entryPath == EntryPath::Fast)
+        if (options.entryPath == EntryPath::Fast)
             fast.emplace(settings, range.first, range.last);
         const bool takeFast = fast && fast->Enabled();
         std::string_view line;
@@ -150,8 +153,8 @@ void ParseLogFile(const std::string& path, TDateTime startDate, TDateTime endDat
     log.Append("Pharsing complette");
     log.Append("RESULT:");
     log.Append(kSeparator);
-    log.Append(TotalsLine("Incoming  : %d (%.4fKB, %.2fMB, %.1fGB)", run.totalIn));
-    log.Append(TotalsLine("Outcoming : %d (%.4fKB, %.2fMB, %.1fGB)", run.totalOut));
+    log.Append(TotalsLine("Incoming  : %d (%.4fKB, %.2fMB, %.1fGB)", run.totalIn, settings));
+    log.Append(TotalsLine("Outcoming : %d (%.4fKB, %.2fMB, %.1fGB)", run.totalOut, settings));
     log.Append(kSeparator);
     file.Close();
     log.Append("File closed");

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "errors.h"
+#include "fast_digits.h"
 
 namespace rodozez {
 
@@ -188,21 +189,7 @@ void AppendAligned(Writer& out, std::string_view text, std::size_t characters,
     out.Advance(padding + text.size());
 }
 
-// The eight decimal digits of `value` (below 10^8), leading zeros included, as eight ASCII
-// bytes in one word whose first byte in memory is the most significant digit: the halves, then
-// the quarters, then the single digits are split in parallel lanes. This runs for every number
-// of every entry line, so one multiplication per split replaces a division per digit pair.
-std::uint64_t EightDigitBytes(std::uint32_t value) noexcept {
-    // Lanes of 32 bits: the high four digits first (lowest), then the low four; each below 10^4.
-    std::uint64_t lanes = (value / 10000) | (std::uint64_t{value % 10000} << 32);
-    // x * 10486 >> 20 is x / 100 for x below 10^4 (x * 10486 < 2^27 stays in its lane).
-    const std::uint64_t hundreds = ((lanes * 10486) >> 20) & 0x0000'007F'0000'007Fu;
-    lanes = hundreds | ((lanes - hundreds * 100) << 16); // lanes of 16 bits, each below 100
-    // x * 103 >> 10 is x / 10 for x below 100 (x * 103 < 2^14 stays in its lane).
-    const std::uint64_t tens = ((lanes * 103) >> 10) & 0x000F'000F'000F'000Fu;
-    lanes = tens | ((lanes - tens * 10) << 8); // lanes of 8 bits, each 0 to 9
-    return lanes;
-}
+using fast::EightDigitLanes;
 
 // Stores the word's bytes lowest first, whatever the machine's byte order.
 void StoreLowestFirst(char* to, std::uint64_t word) noexcept {
@@ -218,15 +205,15 @@ void StoreLowestFirst(char* to, std::uint64_t word) noexcept {
 // begin. Up to 7 bytes before that are written over too (leading zeros), so the caller leaves
 // room for 24 bytes before `end`.
 char* WriteDigitsBackwards(char* end, std::uint64_t value) noexcept {
-    constexpr std::uint64_t kEachZero = 0x3030'3030'3030'3030u;
+    constexpr std::uint64_t kEachZero = fast::kEachByte * '0';
     while (value >= 100'000'000u) {
         const std::uint64_t word =
-            EightDigitBytes(static_cast<std::uint32_t>(value % 100'000'000u)) + kEachZero;
+            EightDigitLanes(static_cast<std::uint32_t>(value % 100'000'000u)) + kEachZero;
         end -= 8;
         StoreLowestFirst(end, word);
         value /= 100'000'000u;
     }
-    const std::uint64_t digits = EightDigitBytes(static_cast<std::uint32_t>(value));
+    const std::uint64_t digits = EightDigitLanes(static_cast<std::uint32_t>(value));
     const std::uint64_t word = digits + kEachZero;
     StoreLowestFirst(end - 8, word);
     // Leading zeros are the lowest zero bytes; a value of 0 keeps its one digit.
@@ -275,15 +262,15 @@ constexpr std::uint64_t kShortIntegerLimit = 10'000'000'000'000'000u; // 10^16
 // Writes `value` (below 10^16) as a directive that TakesShortInteger does, at `room`, which
 // has kShortFieldBlock bytes; returns the field's size.
 std::size_t WriteShortInteger(char* room, std::uint64_t value, std::size_t width) noexcept {
-    constexpr std::uint64_t kEachZero = 0x3030'3030'3030'3030u;
-    constexpr std::uint64_t kEachSpace = 0x2020'2020'2020'2020u;
+    constexpr std::uint64_t kEachZero = fast::kEachByte * '0';
+    constexpr std::uint64_t kEachSpace = fast::kEachByte * ' ';
     // The block, and one word stored from as far in as its last byte allows.
     for (std::size_t i = 0; i < kShortFieldBlock; i += 8)
         StoreLowestFirst(room + i, kEachSpace);
     const auto high = static_cast<std::uint32_t>(value / 100'000'000u); // below 10^8
     const auto low = static_cast<std::uint32_t>(value % 100'000'000u);
     // The leading word: its digits without their leading zeros, shifted to its first bytes.
-    const std::uint64_t lead = EightDigitBytes(high != 0 ? high : low);
+    const std::uint64_t lead = EightDigitLanes(high != 0 ? high : low);
     const int leadingZeros = lead == 0 ? 7 : std::countr_zero(lead) / 8; // 0 to 7
     const auto leadLength = static_cast<std::size_t>(8 - leadingZeros);
     const std::size_t length = high != 0 ? leadLength + 8 : leadLength; // 1 to 16
@@ -291,7 +278,7 @@ std::size_t WriteShortInteger(char* room, std::uint64_t value, std::size_t width
     char* const first = room + (fieldWidth - length);
     StoreLowestFirst(first, (lead + kEachZero) >> (8 * leadingZeros));
     if (high != 0)
-        StoreLowestFirst(first + leadLength, EightDigitBytes(low) + kEachZero);
+        StoreLowestFirst(first + leadLength, EightDigitLanes(low) + kEachZero);
     return fieldWidth;
 }
 
@@ -553,18 +540,6 @@ ExtendedFloat ExtendedFloat::FromInt64(std::int64_t value) noexcept {
     return {value < 0, magnitude, 0};
 }
 
-ExtendedFloat ExtendedFloat::FromDouble(double value) noexcept {
-    constexpr int kDigits = std::numeric_limits<double>::digits;
-    static_assert(std::numeric_limits<double>::radix == 2 && kDigits <= 64);
-    if (!std::isfinite(value) || value == 0)
-        return {};
-    int exponent = 0;
-    const double fraction = std::frexp(std::fabs(value), &exponent); // in [0.5, 1)
-    // Below 2^kDigits and whole, so the conversion is exact.
-    const auto significand = static_cast<std::uint64_t>(std::ldexp(fraction, kDigits));
-    return {value < 0, significand, exponent - kDigits};
-}
-
 ReportPattern::ReportPattern(std::string_view pattern) : m_pattern(pattern) {
     Step step;
     bool malformed = false;
@@ -654,10 +629,6 @@ std::string FormatReportText(std::string_view pattern, std::span<const ReportArg
     std::string out;
     ReportPattern(pattern).AppendTo(out, args, settings);
     return out;
-}
-
-std::string FormatReportText(std::string_view pattern, std::span<const ReportArg> args) {
-    return FormatReportText(pattern, args, CurrentRegionalSettings());
 }
 
 } // namespace rodozez

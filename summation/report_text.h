@@ -24,8 +24,6 @@ struct ExtendedFloat {
 
     // The integer's exact value; the most negative 64-bit value included.
     static ExtendedFloat FromInt64(std::int64_t value) noexcept;
-    // The double's exact value (finite doubles only; an infinity or NaN gives 0).
-    static ExtendedFloat FromDouble(double value) noexcept;
     // This value divided by 2^power, exactly.
     ExtendedFloat DividedByPowerOfTwo(int power) const noexcept {
         return {negative, significand, exponent - power};
@@ -81,15 +79,13 @@ private:
 std::string FormatReportText(std::string_view pattern, std::span<const ReportArg> args,
                              const RegionalSettings& settings);
 
-// As above, with the process-wide regional settings.
-std::string FormatReportText(std::string_view pattern, std::span<const ReportArg> args);
-
 // The characters of UTF-8 `text`, as widths count them: a month name such as "März" aligns as 4.
 std::size_t CharacterCount(std::string_view text);
 
-inline std::string FormatReportText(std::string_view pattern,
-                                    std::initializer_list<ReportArg> args) {
-    return FormatReportText(pattern, std::span<const ReportArg>(args.begin(), args.size()));
+inline std::string FormatReportText(std::string_view pattern, std::initializer_list<ReportArg> args,
+                                    const RegionalSettings& settings) {
+    return FormatReportText(pattern, std::span<const ReportArg>(args.begin(), args.size()),
+                            settings);
 }
 
 } // namespace rodozez

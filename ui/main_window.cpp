@@ -90,9 +90,10 @@ TForm1::TForm1(QString applicationTitle, QWidget* parent)
                               Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                               Qt::MSWindowsFixedSizeDialogHint),
       m_title(std::move(applicationTitle)),
-      m_run([](const std::string& path, TDateTime startDate, TDateTime endDate, ReportLog& log) {
-          ParseLogFile(path, startDate, endDate, log);
-      }) {
+      m_run(
+          [this](const std::string& path, TDateTime startDate, TDateTime endDate, ReportLog& log) {
+              ParseLogFile(path, startDate, endDate, m_runSettings, log);
+          }) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Rodozez Ver 1.0"));
 
@@ -158,6 +159,8 @@ void TForm1::RunReport(const std::string& path, TDateTime startDate, TDateTime e
     if (m_running)
         return; // not reached: no input is taken during a run
     m_running = true;
+    // Read here, on the window's thread; a change of settings during the run waits for its end.
+    m_runSettings = CurrentRegionalSettings();
     QApplication::setOverrideCursor(Qt::BusyCursor);
     m_progressDelay->start();
     // Laying out the rows in view costs as much as taking a batch of thousands of lines, so
@@ -199,8 +202,10 @@ void TForm1::RunReport(const std::string& path, TDateTime startDate, TDateTime e
         end();
         ShowErrorBox(this, m_title, error.what());
     } catch (...) {
+        // Nothing of the program's throws anything else; should a library, the run still ends
+        // here and not in Qt's event loop, which cannot carry an exception.
         end();
-        throw;
+        ShowErrorBox(this, m_title, "Unknown error");
     }
 }
 

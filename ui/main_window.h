@@ -78,6 +78,7 @@ private:
     QString m_title;
     TLoadFirstLastDate* m_dateRange = nullptr;
     RunFunction m_run;
+    RegionalSettings m_runSettings; // the record the run under way writes with
     QTimer* m_progressDelay;
     bool m_running = false;
     bool m_settingsChanged = false; // during a run: loaded once it is over

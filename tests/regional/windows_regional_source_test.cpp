@@ -88,7 +88,8 @@ TEST(WindowsRegionalSource, ShapesTheReportsDates) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.locale);
         const ScopedRegionalSettings guard(ReadRegionalSettings(WindowsRegionalSource(c.locale)));
-        EXPECT_THAT(DateTimeText(when), testing::AnyOf(c.windows, c.wine));
+        EXPECT_THAT(DateTimeText(when, CurrentRegionalSettings()),
+                    testing::AnyOf(c.windows, c.wine));
     }
 }
 

@@ -26,7 +26,18 @@ using examples::MonthDayYear;
 // A date and time of day, built without UnixToDateTime.
 TDateTime At(int year, int month, int day, int hour, int minute, int second, int ms = 0) {
     const double msOfDay = ((hour * 60.0 + minute) * 60.0 + second) * 1000.0 + ms;
-    return EncodeDate(year, month, day) + msOfDay / 86400000.0;
+    return static_cast<double>(
+               DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day))) +
+           msOfDay / 86400000.0;
+}
+
+// `value` written with `picture` alone, as the report's writer writes each of its pictures.
+std::string PictureText(std::string_view picture, TDateTime value,
+                        const RegionalSettings& settings) {
+    std::string out;
+    if (const std::optional<DateTimeParts> parts = SplitDateTime(value))
+        DateTimePicture(picture, settings).AppendTo(out, *parts);
+    return out;
 }
 
 // ---- Calendar -----------------------------------------------------------------------------
@@ -77,12 +88,13 @@ TEST(Calendar, CivilFromDaysHandlesEverySixtyFourBitDayNumber) {
     EXPECT_EQ(CivilFromDays(kMax - 1).day + 1, CivilFromDays(kMax).day);
 }
 
-// ---- EncodeDate ---------------------------------------------------------------------------
+// ---- Day numbers of dates ------------------------------------------------------------------
 
-TEST(EncodeDate, GivesTheDayNumberOfTheDate) {
+TEST(DaysFromCivil, GivesTheDayNumberOfTheDate) {
     struct Case {
-        int y, m, d;
-        TDateTime want;
+        std::int64_t y;
+        unsigned m, d;
+        std::int64_t want;
     };
     constexpr Case kCases[] = {
         {1899, 12, 30, 0},    {1970, 1, 1, 25569},    {1, 1, 1, -693593}, {9999, 12, 31, 2958465},
@@ -90,27 +102,7 @@ TEST(EncodeDate, GivesTheDayNumberOfTheDate) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(testing::Message() << c.y << '-' << c.m << '-' << c.d);
-        EXPECT_EQ(EncodeDate(c.y, c.m, c.d), c.want);
-    }
-}
-
-TEST(EncodeDate, RefusesDatesOutsideTheCalendar) {
-    struct Case {
-        int y, m, d;
-    };
-    constexpr int kMin = std::numeric_limits<int>::min();
-    constexpr int kMax = std::numeric_limits<int>::max();
-    constexpr Case kCases[] = {
-        {0, 12, 31},     {10000, 1, 1},   {2001, 2, 29},   {1900, 2, 29},
-        {2001, 4, 31},   {2001, 0, 1},    {2001, 13, 1},   {2001, 1, 0},
-        {2001, 1, 32},   {-1, 1, 1},      {kMin, 1, 1},    {kMax, 1, 1},
-        {2001, kMin, 1}, {2001, kMax, 1}, {2001, 1, kMin}, {2001, 1, kMax},
-    };
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(testing::Message() << c.y << '-' << c.m << '-' << c.d);
-        EXPECT_THAT([&] { (void)EncodeDate(c.y, c.m, c.d); },
-                    testing::ThrowsMessage<DateEncodeError>(
-                        testing::StrEq("Invalid argument to date encode")));
+        EXPECT_EQ(DaysFromCivil(c.y, c.m, c.d), c.want);
     }
 }
 
@@ -276,7 +268,6 @@ TEST(SplitDateTime, GivesNothingOutsideTheYearsOneToNineThousandNineHundredNinet
     for (double value : kValues) {
         SCOPED_TRACE(testing::Message() << value);
         EXPECT_EQ(SplitDateTime(value), std::nullopt);
-        EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss", value, RegionalSettings{}), "");
         EXPECT_EQ(DateTimeText(value, RegionalSettings{}), "");
     }
 }
@@ -300,7 +291,7 @@ protected:
     }
     void Check(const PictureCase& c, TDateTime value) const {
         SCOPED_TRACE(c.picture);
-        EXPECT_EQ(FormatDateTime(c.picture, value, m_settings), c.want);
+        EXPECT_EQ(PictureText(c.picture, value, m_settings), c.want);
     }
     RegionalSettings m_settings;
     const TDateTime m_value = At(2004, 3, 7, 16, 5, 9, 42);
@@ -372,7 +363,7 @@ TEST_F(Picture, TwelveHourClockMapsMidnightAndNoon) {
     // clang-format on
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.want);
-        EXPECT_EQ(FormatDateTime("hh h ampm", c.value, m_settings), c.want);
+        EXPECT_EQ(PictureText("hh h ampm", c.value, m_settings), c.want);
     }
 }
 
@@ -444,11 +435,6 @@ TEST(DateTimeText, KeepsAMarkerInTheDatePictureOutOfTheTime) {
     EXPECT_EQ(DateTimeText(At(2004, 3, 7, 16, 5, 0), settings), "7/3 pm 16:05");
 }
 
-TEST(DateTimeText, UsesTheProcessWideSettings) {
-    const ScopedRegionalSettings guard(DayMonthYear());
-    EXPECT_EQ(DateTimeText(UnixToDateTime(1000000000)), "09.09.2001 01:46:40");
-}
-
 TEST(DateTimeText, CutsAtTwoHundredFiftySixCodePoints) {
     RegionalSettings settings;
     settings.DatePicture = std::string(300, 'x');
@@ -472,10 +458,10 @@ TEST(DateTimeText, CutsAtTwoHundredFiftySixCodePoints) {
 
 // The date and time text put together from the two pictures, each written on its own.
 std::string Composed(TDateTime value, const RegionalSettings& settings) {
-    std::string text = FormatDateTime(settings.DatePicture, value, settings);
-    const std::string time = FormatDateTime("hnns", value, settings);
+    std::string text = PictureText(settings.DatePicture, value, settings);
+    const std::string time = PictureText("hnns", value, settings);
     if (!text.empty() && time != "0000" && time != "000")
-        text += " " + FormatDateTime(settings.TimePicture, value, settings);
+        text += " " + PictureText(settings.TimePicture, value, settings);
     return text;
 }
 

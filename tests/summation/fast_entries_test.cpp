@@ -43,11 +43,15 @@ struct Outcome {
     int blocks = 0;
 };
 
-Outcome RunWith(const std::string& path, TDateTime start, TDateTime end, EntryPath entryPath) {
+Outcome RunWith(const std::string& path, TDateTime start, TDateTime end, EntryPath entryPath,
+                std::size_t blockSize = LogFile::kBlockSize) {
     RecordingLog log;
     Outcome outcome;
+    RunOptions options;
+    options.entryPath = entryPath;
+    options.blockSize = blockSize;
     try {
-        ParseLogFile(path, start, end, log, {}, entryPath);
+        ParseLogFile(path, start, end, CurrentRegionalSettings(), log, options);
     } catch (const InvalidNumberError& e) {
         outcome.error = e.Message();
     }
@@ -85,6 +89,16 @@ std::string CrLfAcrossBlocks() {
     std::string first = "1700000300 1 2 3 ";
     first += std::string(LogFile::kBlockSize - first.size() - 1, '7') + "\r\n";
     return first + UsualLog(3000, 1700000000, 300, "\r\n");
+}
+
+// Usual lines longer than the fast path looks ahead, ended by CR LF: a block that ends between
+// the two bytes still leaves a whole look-ahead before the carriage return.
+std::string LongCrLfLines() {
+    std::string log = "1700000000 1 2\r\n";
+    for (int i = 0; i < 2000; ++i)
+        log += std::to_string(1700000000 - 300 * i) + ' ' + std::to_string(i) + " 5 " +
+               std::string(static_cast<std::size_t>(70 + i % 13), '7') + "\r\n";
+    return log;
 }
 
 struct PathCase {
@@ -153,6 +167,7 @@ std::vector<PathCase> PathCases() {
         {"CR LF line ends", UsualLog(3000, 1700000000, 300, "\r\n"), defaults},
         {"lone CR line ends", UsualLog(300, 1700000000, 300, "\r"), defaults},
         {"a CR LF pair split between read blocks", CrLfAcrossBlocks(), defaults},
+        {"CR LF ends of lines longer than the look-ahead", LongCrLfLines(), defaults},
         {"rates of ten digits", amid("1699880299 2147483647 5 6 7\n1699880298 1 2147483647 3 4\n"),
          defaults},
         {"a rate beyond 32 bits", amid("1699880299 4294967295 5 6 7\n"), defaults},
@@ -184,17 +199,24 @@ std::vector<PathCase> PathCases() {
     };
 }
 
+// Read blocks of these sizes put the blocks' edges at every place of a line, of a CR LF pair and
+// of the fast path's look-ahead: from a byte at a time to the program's own size.
+constexpr std::size_t kBlockSizes[] = {1, 7, 64, 4096, LogFile::kBlockSize};
+
 TEST(FastEntries, GiveTheReferencePathsReport) {
     TempFolder folder;
     for (const PathCase& c : PathCases()) {
         SCOPED_TRACE(c.name);
         const ScopedRegionalSettings settings(c.settings);
         const std::string path = folder.Write("traffic.log", c.log);
-        const Outcome fast = RunWith(path, c.start, c.end, EntryPath::Fast);
         const Outcome reference = RunWith(path, c.start, c.end, EntryPath::Reference);
-        EXPECT_EQ(fast.error, reference.error);
-        EXPECT_EQ(fast.lines, reference.lines);
-        EXPECT_GT(fast.lines.size(), 13u); // not an empty report by mistake
+        EXPECT_GT(reference.lines.size(), 13u); // not an empty report by mistake
+        for (const std::size_t blockSize : kBlockSizes) {
+            SCOPED_TRACE(blockSize);
+            const Outcome fast = RunWith(path, c.start, c.end, EntryPath::Fast, blockSize);
+            EXPECT_EQ(fast.error, reference.error);
+            EXPECT_EQ(fast.lines, reference.lines);
+        }
     }
 }
 

@@ -60,7 +60,8 @@ Outcome RunOver(const std::string& path) {
     Outcome outcome;
     ReportLines report;
     try {
-        ParseLogFile(path, 0.0, 1e7, report); // every date a 32-bit time stamp can give
+        ParseLogFile(path, 0.0, 1e7, CurrentRegionalSettings(),
+                     report); // every date a 32-bit time stamp can give
     } catch (const FileError& error) {
         outcome.fileError = error.what();
         outcome.fileErrorCode = error.Code();

@@ -307,7 +307,6 @@ TEST(SplitFields, ShorterLineLeavesNoStaleFields) {
     SplitFields("\"a\"\"b\"", fields);
     EXPECT_EQ(fields.ToVector(), Fields{"a\"b"});
     SplitFields(" \t", fields);
-    EXPECT_TRUE(fields.Empty());
     EXPECT_EQ(fields.Size(), 0u);
 }
 

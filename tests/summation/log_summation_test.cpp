@@ -71,7 +71,7 @@ Lines EmptyReport(const std::string& path) {
 class ParseLogFileTest : public ::testing::Test {
 protected:
     Lines Run(const std::string& path, TDateTime startDate, TDateTime endDate) {
-        ParseLogFile(path, startDate, endDate, m_log);
+        ParseLogFile(path, startDate, endDate, CurrentRegionalSettings(), m_log);
         return m_log.lines;
     }
 
@@ -79,7 +79,7 @@ protected:
     template <class Error>
     Error RunExpecting(const std::string& path, TDateTime startDate, TDateTime endDate) {
         try {
-            ParseLogFile(path, startDate, endDate, m_log);
+            ParseLogFile(path, startDate, endDate, CurrentRegionalSettings(), m_log);
         } catch (const Error& error) {
             return error;
         }
@@ -484,11 +484,11 @@ void FailingClose(os::FileHandle file) {
 TEST_F(ParseLogFileTest, EndsWithTheErrorOfAFailedClose) {
     const std::string path = m_folder.Write("close.log", "1000000300 0 0 0 0\r\n"
                                                          "1000000000 1 2 0 0\r\n");
-    os::FileCalls calls;
-    calls.close = FailingClose;
+    RunOptions options;
+    options.calls.close = FailingClose;
     FileError error(0, "");
     try {
-        ParseLogFile(path, kAllTime, kNoEnd, m_log, calls);
+        ParseLogFile(path, kAllTime, kNoEnd, CurrentRegionalSettings(), m_log, options);
         ADD_FAILURE() << "the run ended without the error";
     } catch (const FileError& e) {
         error = e;

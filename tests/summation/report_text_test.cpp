@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "errors.h"
+#include "log_summation.h"
 #include "regional_settings.h"
 
 namespace rodozez {
 namespace {
 
-constexpr std::string_view kEntryPattern = "[%10d,%10d,%10d]->%-17s IN:%10d, OUT:%10d";
 constexpr std::string_view kIncomingPattern = "Incoming  : %d (%.4fKB, %.2fMB, %.1fGB)";
 
 RegionalSettings WithDecimalMark(std::string mark) {
@@ -38,14 +38,6 @@ std::string IncomingLine(std::int64_t total, const RegionalSettings& settings) {
                   {total, bytes.DividedByPowerOfTwo(10), bytes.DividedByPowerOfTwo(20),
                    bytes.DividedByPowerOfTwo(30)},
                   settings);
-}
-
-// The same value with the trailing zero bits of its significand moved into the exponent.
-ExtendedFloat Normalized(ExtendedFloat x) {
-    if (x.significand == 0)
-        return {};
-    const int zeros = std::countr_zero(x.significand);
-    return {x.negative, x.significand >> zeros, x.exponent + zeros};
 }
 
 void ExpectSameFields(const ExtendedFloat& got, const ExtendedFloat& want) {
@@ -81,12 +73,6 @@ TEST(FormatReportText, WritesTheTotalsLines) {
 TEST(FormatReportText, WritesTheDecimalMarkOfTheSettings) {
     EXPECT_EQ(IncomingLine(1536, WithDecimalMark(",")),
               "Incoming  : 1536 (1,5000KB, 0,00MB, 0,0GB)");
-}
-
-TEST(FormatReportText, ReadsTheProcessWideSettingsWhenGivenNone) {
-    const ScopedRegionalSettings guard(WithDecimalMark(","));
-    EXPECT_EQ(FormatReportText("%.1f|%d", {ExtendedFloat::FromDouble(2.5), std::int64_t{7}}),
-              "2,5|7");
 }
 
 struct EntryCase {
@@ -226,7 +212,7 @@ const FixedCase kFixed[] = {
     {"negative carry",                   "%.4f", Fraction(-655359, 16), "-10.0000"},
     {"places beyond 18 digits are 0",    "%.30f", Fraction(1, 30),
                                                   "0.000000000931322574615478516000"},
-    {"double 0.1 exactly, then 18 digits", "%.20f", ExtendedFloat::FromDouble(0.1),
+    {"double 0.1 exactly, then 18 digits", "%.20f", ExtendedFloat{false, 7205759403792794, -56},
                                                     "0.10000000000000000600"},
     {"large power of two",               "%.1f", Fraction(1, -100),
                                                  "1267650600228229400000000000000.0"},
@@ -239,7 +225,7 @@ const FixedCase kFixed[] = {
     {"zero with a huge exponent",        "%.1f", ExtendedFloat{true, 0, INT_MAX}, "0.0"},
     {"far below the last decimal",       "%.2f", ExtendedFloat{true, UINT64_MAX, INT_MIN}, "0.00"},
     {"smallest double",                  "%.4f",
-                                         ExtendedFloat::FromDouble(std::numeric_limits<double>::denorm_min()),
+                                         ExtendedFloat{false, 1, -1074},
                                          "0.0000"},
     {"many decimals of a tiny value",    "%.60f", Fraction(1, 190),
                                          "0.000000000000000000000000000000000000000000000000000000000637"},
@@ -260,7 +246,7 @@ TEST(FormatReportText, CountsAMultiByteDecimalMarkAsOneCharacter) {
 
 TEST(FormatReportText, WritesHugeMagnitudesWithAllTheirDigits) {
     // 10^300 as a double is 1000000000000000052504760255204420248704468581108159154915854...
-    EXPECT_EQ(Format("%.0f", {ExtendedFloat::FromDouble(1e300)}),
+    EXPECT_EQ(Format("%.0f", {ExtendedFloat{false, 6724873095247260, 944}}),
               "100000000000000005" + std::string(283, '0'));
     // The largest extended value, (2^64 - 1) * 2^16320, about 1.18973149535723176502e4932.
     EXPECT_EQ(Format("%.1f", {ExtendedFloat{false, UINT64_MAX, 16320}}),
@@ -420,21 +406,6 @@ TEST(ExtendedFloat, HoldsEveryInt64Exactly) {
     ExpectSameFields(ExtendedFloat::FromInt64(INT64_MAX), {false, 0x7FFF'FFFF'FFFF'FFFFU, 0});
     ExpectSameFields(ExtendedFloat::FromInt64(INT64_MIN), {true, 0x8000'0000'0000'0000U, 0});
     ExpectSameFields(ExtendedFloat::FromInt64(-1536).DividedByPowerOfTwo(20), {true, 1536, -20});
-}
-
-TEST(ExtendedFloat, HoldsEveryFiniteDoubleExactly) {
-    constexpr std::uint64_t kAllOnes53 = (std::uint64_t{1} << 53) - 1;
-    ExpectSameFields(Normalized(ExtendedFloat::FromDouble(1.5)), {false, 3, -1});
-    ExpectSameFields(Normalized(ExtendedFloat::FromDouble(-2.5)), {true, 5, -1});
-    ExpectSameFields(Normalized(ExtendedFloat::FromDouble(0x1p63)), {false, 1, 63});
-    ExpectSameFields(Normalized(ExtendedFloat::FromDouble(std::numeric_limits<double>::max())),
-                     {false, kAllOnes53, 971});
-    ExpectSameFields(
-        Normalized(ExtendedFloat::FromDouble(std::numeric_limits<double>::denorm_min())),
-        {false, 1, -1074});
-    ExpectSameFields(Normalized(ExtendedFloat::FromDouble(-0.0)), {false, 0, 0});
-    ExpectSameFields(Normalized(ExtendedFloat::FromDouble(std::numeric_limits<double>::infinity())),
-                     {false, 0, 0});
 }
 
 } // namespace

@@ -115,6 +115,7 @@ private slots:
     void missingFileShowsTheErrorBox_data();
     void missingFileShowsTheErrorBox();
     void errorKeepsTheLinesAndShowsPlainText();
+    void aForeignThrowEndsInTheErrorBoxToo();
     void errorBoxWrapsALongMessage_data();
     void errorBoxWrapsALongMessage();
     void aLongRunKeepsTheWindowPainting();
@@ -398,6 +399,20 @@ void MainWindowTest::errorKeepsTheLinesAndShowsPlainText() {
     QVERIFY(m_form->Memo->toPlainText().endsWith(QStringLiteral("\uFFFD\nagain\n")));
 }
 
+void MainWindowTest::aForeignThrowEndsInTheErrorBoxToo() {
+    // What is no std::exception must not leave the slot either: Qt's loop cannot carry it.
+    m_form->SetRunFunction([](const std::string&, TDateTime, TDateTime, ReportLog& log) {
+        log.Append("Init vars...");
+        throw 42;
+    });
+    ArmOpen(m_folder.filePath(QStringLiteral("x.log")));
+    m_form->Open1->trigger();
+    QCOMPARE(m_met.errorText, QStringLiteral("Unknown error."));
+    QCOMPARE(m_met.memoAtError, kGreeting + QStringLiteral("Init vars...\n"));
+    QVERIFY(!m_form->Running());
+    QVERIFY(m_form->isEnabled());
+}
+
 void MainWindowTest::errorBoxWrapsALongMessage_data() {
     QTest::addColumn<QString>("message");
     QTest::addColumn<int>("fewestRows");
@@ -531,7 +546,7 @@ void MainWindowTest::theWorkerWritesTheCoresReport() {
     const QString path = WriteLog(QStringLiteral("core.log"), log);
     QVERIFY(!path.isEmpty());
     const auto run = [](const std::string& file, ReportLog& report) {
-        ParseLogFile(file, 0.0, 100000.0, report);
+        ParseLogFile(file, 0.0, 100000.0, CurrentRegionalSettings(), report);
     };
     m_form->SetRunFunction([run](const std::string& file, TDateTime, TDateTime, ReportLog& report) {
         run(file, report);
@@ -593,7 +608,7 @@ void MainWindowTest::settingsChangedDuringARunApplyToTheNextRun() {
             std::atomic<bool>& m_announced;
             int m_lines = 0;
         } pausing(log, waiting, announced);
-        ParseLogFile(file, 0.0, 100000.0, pausing);
+        ParseLogFile(file, 0.0, 100000.0, CurrentRegionalSettings(), pausing);
     });
     bool announcedDuringTheRun = false;
     PollUntil([&] { return waiting.load(); },
