@@ -177,12 +177,33 @@ void BM_AppendIntoMemo(benchmark::State& state) {
 }
 BENCHMARK(BM_AppendIntoMemo)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
+// What a person meets on the program's first run after start-up: the window made and shown,
+// the same run as the Open command's on the log at `path`, the totals painted, and the process
+// gone. Timed whole, from outside (bench/ui_run_bench.sh), since a process whose heap has been
+// through a run before meets none of the fresh memory's cost.
+int FreshRun(const char* path) {
+    rodozez::TForm1 form(QStringLiteral("Rodozez"));
+    form.show();
+    QCoreApplication::processEvents();
+    form.RunReport(path, kFrom, kTo);
+    form.Memo->viewport()->repaint();
+    QCoreApplication::processEvents();
+    return form.Memo->lineCount() > kEntries ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // --write-log prints the log's path; --fresh-run PATH is one run in a process of its own.
+    if (argc == 2 && std::string_view(argv[1]) == "--write-log") {
+        std::cout << MillionEntryLog() << '\n';
+        return 0;
+    }
     QApplication app(argc, argv);
+    if (argc == 3 && std::string_view(argv[1]) == "--fresh-run")
+        return FreshRun(argv[2]);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
