@@ -190,6 +190,8 @@ void TForm1::RunReport(const std::string& path, TDateTime startDate, TDateTime e
         const std::string_view text = batch.Text();
         Memo->appendUtf8(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
     };
+    const ReportSize expected = EstimateReportSize(path); // the store grows in a few steps
+    Memo->reserve(expected.bytes, expected.lines);
     try {
         RunInWorker([&](ReportLog& log) { m_run(path, startDate, endDate, log); }, showLines);
         end();

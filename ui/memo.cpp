@@ -20,6 +20,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <new>
 
 namespace rodozez {
 namespace {
@@ -345,23 +346,27 @@ void TMemo::AppendAnyUtf8(QByteArrayView text) {
 
 void TMemo::appendText(QStringView text) {
     AppendAnyUtf8(text.toUtf8());
-    endAppend();
+    EndAppend();
 }
 
 void TMemo::appendUtf8(QByteArrayView text) {
     AppendAnyUtf8(text);
-    endAppend();
+    EndAppend();
 }
 
-void TMemo::appendUtf8Line(QByteArrayView line) {
-    if (IsPrintableAscii(line))
-        AppendToLastLine(line, true);
-    else
-        AppendAnyUtf8(line);
-    AppendLineBreak();
+void TMemo::reserve(qsizetype bytes, qsizetype lines) {
+    bytes = std::max<qsizetype>(bytes, 0);
+    lines = std::max<qsizetype>(lines, 0);
+    try {
+        m_bytes.reserve(m_bytes.size() + bytes);
+        m_lineStarts.reserve(m_lineStarts.size() + lines);
+        m_plainLines.reserve(m_plainLines.size() + static_cast<std::size_t>(lines));
+    } catch (const std::bad_alloc&) {
+        // Only a guess was refused: the text grows step by step as it comes.
+    }
 }
 
-void TMemo::endAppend() {
+void TMemo::EndAppend() {
     MoveCaretToEnd();
     ScrollToEnd();
     if (m_announced < m_utf16Size && QAccessible::isActive()) {

@@ -32,7 +32,7 @@ private slots:
     void appendKeepsTheTextExactly_data();
     void appendKeepsTheTextExactly();
     void appendUtf8DecodesAtTheEnd();
-    void lineByLineIsLaidOutAtTheEnd();
+    void aRunsBatchOfLinesIsLaidOutAtItsEnd();
     void manyLinesInOneAppend();
     void wrapRows_data();
     void wrapRows();
@@ -183,23 +183,21 @@ void MemoTest::appendUtf8DecodesAtTheEnd() {
     QCOMPARE(m_memo->caretPosition(), want.size());
 }
 
-void MemoTest::lineByLineIsLaidOutAtTheEnd() {
+void MemoTest::aRunsBatchOfLinesIsLaidOutAtItsEnd() {
     m_memo->setPlainText(QStringLiteral("greeting\n\n"));
-    const qsizetype greeting = m_memo->toPlainText().size();
     QString want = m_memo->toPlainText();
+    // A batch as a run hands it over: lines each followed by a line break, an empty one last.
+    QByteArray batch;
     for (int i = 0; i < 50; ++i) {
         const QByteArray line = "line " + QByteArray::number(i);
-        m_memo->appendUtf8Line(line);
+        batch += line + '\n';
         want += QString::fromLatin1(line) + u'\n';
     }
-    m_memo->appendUtf8Line({});
+    batch += '\n';
     want += u'\n';
-    // Nothing moves before the batch ends, but what reads the text sees all of it.
-    QCOMPARE(m_memo->caretPosition(), greeting);
-    QCOMPARE(m_memo->firstVisibleRow(), std::int64_t{0});
+    m_memo->appendUtf8(batch);
     QCOMPARE(m_memo->toPlainText(), want);
     QCOMPARE(m_memo->lineCount(), qsizetype{54});
-    m_memo->endAppend();
     QCOMPARE(m_memo->caretPosition(), want.size());
     QCOMPARE(m_memo->rowCount(), std::int64_t{54});
     QCOMPARE(m_memo->firstVisibleRow(), 54 - std::int64_t{m_memo->visibleRows()});
