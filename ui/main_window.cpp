@@ -56,6 +56,7 @@ QFont MemoFont() {
 TMemo* MakeMemo(QWidget* parent) {
     auto* memo = new TMemo(parent); // read-only, wrapping at its edge, without scroll bars
     memo->setObjectName(QStringLiteral("Memo"));
+    memo->setAccessibleName(TForm1::tr("Report"));
     memo->setFont(MemoFont());
     // The menu colour, as Qt's style paints its menus.
     QPalette palette = memo->palette();

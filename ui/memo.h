@@ -157,6 +157,8 @@ private:
     void MoveCaret(qsizetype byte, bool select);
     bool MoveCaretByKey(QKeyEvent* event);
     void NotifySelection() const;
+    // Where the system has a selection of its own (X11's PRIMARY), it gets the selected text.
+    void OfferPrimarySelection() const;
     int TextWidth() const;
     QByteArrayView Bytes() const noexcept { return {m_bytes.constData(), m_bytes.size()}; }
 

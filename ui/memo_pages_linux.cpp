@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <new>
 
 #ifndef MADV_POPULATE_WRITE
@@ -44,10 +45,16 @@ void* Map(std::size_t bytes) {
 }
 
 void* Grow(void* block, std::size_t oldBytes, std::size_t newBytes) {
-    // The kernel moves the page tables, not the bytes.
+    // The kernel moves the page tables, not the bytes; but not across the separate mappings
+    // that populating without the kernel's advice leaves, which are copied then.
     void* grown = mremap(block, oldBytes, newBytes, MREMAP_MAYMOVE);
-    if (grown == MAP_FAILED)
-        throw std::bad_alloc();
+    if (grown == MAP_FAILED) {
+        if (errno != EFAULT)
+            throw std::bad_alloc();
+        grown = Map(newBytes);
+        std::memcpy(grown, block, oldBytes);
+        munmap(block, oldBytes);
+    }
     AdviseHugePages(grown, newBytes);
     return grown;
 }
