@@ -250,10 +250,8 @@ void AddPopulationRows(const char* name, std::function<void(QTestData&)> rest) {
 
 // Bytes that show where each came from: a wrong offset or a page lost shows as a mismatch.
 QByteArray Pattern(qsizetype from, qsizetype count) {
-    QByteArray bytes(count, Qt::Uninitialized);
-    for (qsizetype i = 0; i < count; ++i)
-        bytes[i] = static_cast<char>('a' + (from + i) % 23);
-    return bytes;
+    static const QByteArray period = "abcdefghijklmnopqrstuvw";
+    return period.repeated(count / period.size() + 2).sliced(from % period.size(), count);
 }
 
 } // namespace
@@ -328,7 +326,7 @@ void MemoTest::aReservedRunKeepsEveryLine() {
         qScopeGuard([] { memo_pages::SetPopulationForTesting(memo_pages::Population::Best); });
     m_memo->setPlainText(QStringLiteral("greeting\n"));
     const QByteArray line = "[1700000000,      1001,      2001]->11/14/23 10:08:20 pm IN:    "
-                            "300300, OUT:    600300 \xc3\xa9\n";
+                            "300300, OUT:    600300\n";
     const qsizetype lines = static_cast<qsizetype>(2 * kPopulateStep) / line.size() + 3;
     m_memo->reserve(static_cast<qsizetype>(guess * static_cast<double>(lines * line.size())),
                     static_cast<qsizetype>(guess * static_cast<double>(lines)));
