@@ -28,6 +28,7 @@
 namespace {
 
 constexpr int kEntries = 1'000'000;
+constexpr std::size_t kBatchBytes = 1024 * 1024;
 // A range that holds every entry of the log below.
 constexpr rodozez::TDateTime kFrom = 0.0;
 constexpr rodozez::TDateTime kTo = 100000.0;
@@ -108,8 +109,8 @@ QByteArrayView View(const std::string& line) {
     return {line.data(), static_cast<qsizetype>(line.size())};
 }
 
-// What the window's memo does with a run's report: each line appended as it comes, laid out and
-// brought into view once at the end with the closing block, then painted. The counters give the
+// What the window's memo does with a run's report: the lines appended a batch at a time, each
+// batch laid out and brought into view, then painted. The counters give the
 // time per line and, from the first run, the growth of the resident memory per line (its peak
 // during the run, and what stays) beside the lines' own bytes, a line break included.
 void BM_AppendIntoMemo(benchmark::State& state) {
@@ -149,11 +150,21 @@ void BM_AppendIntoMemo(benchmark::State& state) {
         const std::int64_t residentBefore = rodozez::ResidentBytes();
         const std::int64_t peakBefore = rodozez::PeakResidentBytes();
         state.ResumeTiming();
+        // In batches of about 1 MB, as a run hands its lines to the window.
+        std::string batch;
+        const auto add = [&](const std::string& line) {
+            batch += line;
+            batch += '\n';
+            if (batch.size() >= kBatchBytes) {
+                memo->appendUtf8(View(batch));
+                batch.clear();
+            }
+        };
         for (int i = 0; i < count; ++i)
-            memo->appendUtf8Line(View(entries[static_cast<std::size_t>(i) % entries.size()]));
+            add(entries[static_cast<std::size_t>(i) % entries.size()]);
         for (const std::string& line : closing)
-            memo->appendUtf8Line(View(line));
-        memo->endAppend();
+            add(line);
+        memo->appendUtf8(View(batch));
         memo->viewport()->repaint();
         QCoreApplication::processEvents();
         state.PauseTiming();
@@ -177,12 +188,39 @@ void BM_AppendIntoMemo(benchmark::State& state) {
 }
 BENCHMARK(BM_AppendIntoMemo)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
+// What a person meets on the program's first run after start-up: the window made and shown,
+// the same run as the Open command's on the log at `path`, the totals painted, and the process
+// gone. Timed whole, from outside (bench/ui_run_bench.sh), since a process whose heap has been
+// through a run before meets none of the fresh memory's cost.
+// Without `path`, the program at rest: the window shown and painted, no run.
+int FreshRun(const char* path) {
+    rodozez::TForm1 form(QStringLiteral("Rodozez"));
+    form.show();
+    QCoreApplication::processEvents();
+    if (path == nullptr)
+        return 0;
+    form.RunReport(path, kFrom, kTo);
+    form.Memo->viewport()->repaint();
+    QCoreApplication::processEvents();
+    return form.Memo->lineCount() > kEntries ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // --write-log prints the log's path; --fresh-run PATH is one run in a process of its own,
+    // --at-rest the same process without the run.
+    if (argc == 2 && std::string_view(argv[1]) == "--write-log") {
+        std::cout << MillionEntryLog() << '\n';
+        return 0;
+    }
     QApplication app(argc, argv);
+    if (argc == 3 && std::string_view(argv[1]) == "--fresh-run")
+        return FreshRun(argv[2]);
+    if (argc == 2 && std::string_view(argv[1]) == "--at-rest")
+        return FreshRun(nullptr);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

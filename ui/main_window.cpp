@@ -56,6 +56,7 @@ QFont MemoFont() {
 TMemo* MakeMemo(QWidget* parent) {
     auto* memo = new TMemo(parent); // read-only, wrapping at its edge, without scroll bars
     memo->setObjectName(QStringLiteral("Memo"));
+    memo->setAccessibleName(TForm1::tr("Report"));
     memo->setFont(MemoFont());
     // The menu colour, as Qt's style paints its menus.
     QPalette palette = memo->palette();
@@ -193,6 +194,8 @@ void TForm1::RunReport(const std::string& path, TDateTime startDate, TDateTime e
         const std::string_view text = batch.Text();
         Memo->appendUtf8(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
     };
+    const ReportSize expected = EstimateReportSize(path); // the store grows in a few steps
+    Memo->reserve(expected.bytes, expected.lines);
     try {
         RunInWorker([&](ReportLog& log) { m_run(path, startDate, endDate, log); }, showLines);
         end();

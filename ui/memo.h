@@ -15,66 +15,15 @@
 #include <QStringView>
 #include <QtGlobal>
 
-#include <algorithm>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
-#include <new>
-#include <type_traits>
 #include <vector>
+
+#include "memo_store.h"
 
 class QMenu;
 class QTextLayout;
 
 namespace rodozez {
-
-// An array of plain values that grows with realloc: the C library moves a large block by
-// remapping its pages, so the array never holds its old copy beside the new one while it grows
-// (QByteArray and std::vector do, which costs a run's report half its size again at the peak).
-template <typename T> class TGrowingArray {
-    static_assert(std::is_trivially_copyable_v<T>);
-
-public:
-    TGrowingArray() = default;
-    TGrowingArray(const TGrowingArray&) = delete;
-    TGrowingArray& operator=(const TGrowingArray&) = delete;
-    ~TGrowingArray() { std::free(m_data); }
-
-    qsizetype size() const noexcept { return m_size; }
-    bool isEmpty() const noexcept { return m_size == 0; }
-    const T* constData() const noexcept { return m_data; }
-    const T* begin() const noexcept { return m_data; }
-    const T* end() const noexcept { return m_data + m_size; }
-    T operator[](qsizetype i) const noexcept { return m_data[i]; }
-    T& back() noexcept { return m_data[m_size - 1]; }
-    void clear() noexcept { m_size = 0; }
-    // Throws std::bad_alloc when memory runs out; the array is then as it was.
-    void append(const T* values, qsizetype count) {
-        if (count <= 0)
-            return;
-        if (m_size + count > m_capacity)
-            Grow(m_size + count);
-        std::memcpy(m_data + m_size, values, static_cast<std::size_t>(count) * sizeof(T));
-        m_size += count;
-    }
-    void push_back(T value) { append(&value, 1); }
-
-private:
-    void Grow(qsizetype needed) {
-        qsizetype capacity = std::max<qsizetype>(m_capacity, 64);
-        while (capacity < needed)
-            capacity *= 2;
-        void* data = std::realloc(m_data, static_cast<std::size_t>(capacity) * sizeof(T));
-        if (data == nullptr)
-            throw std::bad_alloc();
-        m_data = static_cast<T*>(data);
-        m_capacity = capacity;
-    }
-
-    T* m_data = nullptr;
-    qsizetype m_size = 0;
-    qsizetype m_capacity = 0;
-};
 
 // The rows of one line (without its line break) wrapped at `columns` characters, as the offsets
 // where each row starts; the first is 0 and there is at least one row, even for an empty line.
@@ -102,12 +51,10 @@ public:
     // The same for UTF-8 text, kept as it comes (a run's report is megabytes); an invalid
     // sequence shows as the replacement character.
     void appendUtf8(QByteArrayView text);
-    // Adds one line, UTF-8, and a line break at the very end, and nothing more: a run's tens of
-    // thousands of lines are laid out, and the end brought into view, once, by the endAppend()
-    // that must follow them before control returns to the event loop. A line of printable ASCII
-    // costs a copy of its bytes and about 8 bytes of index.
-    void appendUtf8Line(QByteArrayView line);
-    void endAppend();
+    // Makes room for `bytes` more of UTF-8 text in `lines` more lines, so that a run's report
+    // grows the store in a few large steps instead of many (the room is address space: its
+    // pages are taken as the text comes). A guess either way is harmless.
+    void reserve(qsizetype bytes, qsizetype lines);
 
     // Positions below are offsets in the text as a QString (UTF-16 code units), '\n' between
     // lines, as QPlainTextEdit and the accessibility interfaces count them.
@@ -118,8 +65,8 @@ public:
     qsizetype textLength() const noexcept { return m_utf16Size; }
     // The text from `from` to `to`, clamped to the text.
     QString textRange(qsizetype from, qsizetype to) const;
-    // The caret's offset in the text; the end after every append (after endAppend() for lines
-    // added by appendUtf8Line); mouse selection and the selecting keys move it.
+    // The caret's offset in the text; the end after every append; mouse selection and the
+    // selecting keys move it.
     qsizetype caretPosition() const;
     // Where the selection started; the caret when nothing is selected.
     qsizetype anchorPosition() const;
@@ -177,6 +124,8 @@ private:
     void AppendLineBreak();
     // Any UTF-8: split at its line breaks, invalid sequences replaced.
     void AppendAnyUtf8(QByteArrayView text);
+    // After an append: the caret to the end, the end into view, assistive technology told.
+    void EndAppend();
     // Lines are numbered from 0; a line's text does not include its break.
     qsizetype LineEnd(qsizetype line) const noexcept;
     QByteArrayView LineBytes(qsizetype line) const;
@@ -208,6 +157,8 @@ private:
     void MoveCaret(qsizetype byte, bool select);
     bool MoveCaretByKey(QKeyEvent* event);
     void NotifySelection() const;
+    // Where the system has a selection of its own (X11's PRIMARY), it gets the selected text.
+    void OfferPrimarySelection() const;
     int TextWidth() const;
     QByteArrayView Bytes() const noexcept { return {m_bytes.constData(), m_bytes.size()}; }
 
@@ -225,8 +176,8 @@ private:
     // The text, UTF-8, and for each line its first byte and whether it holds only printable
     // ASCII (the rows of which are counted without measuring). Most lines are such, so the
     // UTF-16 offsets are kept as the bytes that the other lines' UTF-8 takes beyond them.
-    TGrowingArray<char> m_bytes;
-    TGrowingArray<qsizetype> m_lineStarts;
+    TStoreArray<char> m_bytes;
+    TStoreArray<qsizetype> m_lineStarts;
     std::vector<bool> m_plainLines{true};
     std::vector<LineSum> m_utf8Excess;
     qsizetype m_utf16Size = 0;

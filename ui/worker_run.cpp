@@ -5,13 +5,17 @@
 #include <QObject>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <exception>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace rodozez {
 
@@ -81,7 +85,31 @@ private:
     ReportBatch m_batch;
 };
 
+// An entry's report line with its line break: the date's length varies with the regional
+// settings, and numbers wider than their columns lengthen a few lines.
+constexpr std::int64_t kReportLineBytes = 88;
+constexpr std::size_t kSampleBytes = 64 * 1024;
+
 } // namespace
+
+ReportSize EstimateReportSize(const std::string& path) {
+    const std::filesystem::path file(std::u8string(path.begin(), path.end()));
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(file, error);
+    std::ifstream in(file, std::ios::binary);
+    if (error || !in)
+        return {};
+    std::vector<char> sample(kSampleBytes);
+    in.read(sample.data(), static_cast<std::streamsize>(sample.size()));
+    const auto read = static_cast<std::size_t>(in.gcount());
+    const auto lines =
+        std::count(sample.begin(), sample.begin() + static_cast<std::ptrdiff_t>(read), '\n');
+    if (lines == 0)
+        return {};
+    const auto total = static_cast<std::int64_t>(
+        static_cast<double>(size) / static_cast<double>(read) * static_cast<double>(lines));
+    return {total * kReportLineBytes, total};
+}
 
 void RunInWorker(const std::function<void(ReportLog&)>& run,
                  const std::function<void(const ReportBatch&)>& show) {

@@ -3,6 +3,7 @@
 // report's lines come back to the GUI thread in batches, in the order the run appended them.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -31,6 +32,15 @@ public:
 private:
     std::string m_bytes;
 };
+
+// What a run over the whole of a log reports, within a few percent: a report line for each of
+// its lines, of the length of an entry line. Read from the log's size and the lines in its
+// first 64 KB; nothing when the log cannot be read. `path` is UTF-8.
+struct ReportSize {
+    std::int64_t bytes = 0;
+    std::int64_t lines = 0;
+};
+ReportSize EstimateReportSize(const std::string& path);
 
 // Runs `run` on a worker thread with a report log whose lines reach `show`, on the calling
 // thread, a batch at a time and in the order appended. Meanwhile the calling thread's event

@@ -383,8 +383,7 @@ void MainWindowTest::errorKeepsTheLinesAndShowsPlainText() {
     QCOMPARE(m_met.errorFormat, Qt::PlainText);
     // Each line decoded as the memo decodes a line appended alone.
     TMemo alone;
-    alone.appendUtf8Line("cut off \xe2\x82");
-    alone.endAppend();
+    alone.appendUtf8("cut off \xe2\x82\n");
     QCOMPARE(m_form->Memo->toPlainText(),
              kGreeting + QStringLiteral("Init vars...\n\nbad byte \uFFFD here\n") +
                  alone.toPlainText());

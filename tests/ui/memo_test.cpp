@@ -7,8 +7,10 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -16,6 +18,8 @@
 #include <vector>
 
 #include "memo.h"
+#include "memo_pages.h"
+#include "memo_store.h"
 
 namespace rodozez {
 
@@ -32,8 +36,12 @@ private slots:
     void appendKeepsTheTextExactly_data();
     void appendKeepsTheTextExactly();
     void appendUtf8DecodesAtTheEnd();
-    void lineByLineIsLaidOutAtTheEnd();
+    void aRunsBatchOfLinesIsLaidOutAtItsEnd();
     void manyLinesInOneAppend();
+    void storeGrowsPastAndWithinItsReserve_data();
+    void storeGrowsPastAndWithinItsReserve();
+    void aReservedRunKeepsEveryLine_data();
+    void aReservedRunKeepsEveryLine();
     void wrapRows_data();
     void wrapRows();
     void printableAsciiEveryByteAndPair();
@@ -183,23 +191,21 @@ void MemoTest::appendUtf8DecodesAtTheEnd() {
     QCOMPARE(m_memo->caretPosition(), want.size());
 }
 
-void MemoTest::lineByLineIsLaidOutAtTheEnd() {
+void MemoTest::aRunsBatchOfLinesIsLaidOutAtItsEnd() {
     m_memo->setPlainText(QStringLiteral("greeting\n\n"));
-    const qsizetype greeting = m_memo->toPlainText().size();
     QString want = m_memo->toPlainText();
+    // A batch as a run hands it over: lines each followed by a line break, an empty one last.
+    QByteArray batch;
     for (int i = 0; i < 50; ++i) {
         const QByteArray line = "line " + QByteArray::number(i);
-        m_memo->appendUtf8Line(line);
+        batch += line + '\n';
         want += QString::fromLatin1(line) + u'\n';
     }
-    m_memo->appendUtf8Line({});
+    batch += '\n';
     want += u'\n';
-    // Nothing moves before the batch ends, but what reads the text sees all of it.
-    QCOMPARE(m_memo->caretPosition(), greeting);
-    QCOMPARE(m_memo->firstVisibleRow(), std::int64_t{0});
+    m_memo->appendUtf8(batch);
     QCOMPARE(m_memo->toPlainText(), want);
     QCOMPARE(m_memo->lineCount(), qsizetype{54});
-    m_memo->endAppend();
     QCOMPARE(m_memo->caretPosition(), want.size());
     QCOMPARE(m_memo->rowCount(), std::int64_t{54});
     QCOMPARE(m_memo->firstVisibleRow(), 54 - std::int64_t{m_memo->visibleRows()});
@@ -221,6 +227,129 @@ void MemoTest::manyLinesInOneAppend() {
     QVERIFY(m_memo->columns() > 10); // every line fits in one row
     QCOMPARE(m_memo->rowCount(), std::int64_t{20004});
     QCOMPARE(m_memo->firstVisibleRow(), 20004 - std::int64_t{m_memo->visibleRows()});
+}
+
+namespace {
+
+// The ways the store's pages come: in bulk as the system offers, by the fallback for kernels
+// without the populate advice, and one at a time on first touch.
+void AddPopulationColumn() {
+    QTest::addColumn<int>("population");
+}
+
+void AddPopulationRows(const char* name, std::function<void(QTestData&)> rest) {
+    using memo_pages::Population;
+    const std::pair<const char*, Population> ways[] = {{"best", Population::Best},
+                                                       {"replaced range", Population::ReplaceRange},
+                                                       {"no bulk population", Population::None}};
+    for (const auto& [way, population] : ways) {
+        QTestData& row = QTest::addRow("%s, %s", name, way) << static_cast<int>(population);
+        rest(row);
+    }
+}
+
+// Bytes that show where each came from: a wrong offset or a page lost shows as a mismatch.
+QByteArray Pattern(qsizetype from, qsizetype count) {
+    static const QByteArray period = "abcdefghijklmnopqrstuvw";
+    return period.repeated(count / period.size() + 2).sliced(from % period.size(), count);
+}
+
+} // namespace
+
+void MemoTest::storeGrowsPastAndWithinItsReserve_data() {
+    AddPopulationColumn();
+    QTest::addColumn<qsizetype>("reserve");
+    QTest::addColumn<qsizetype>("piece");
+    QTest::addColumn<qsizetype>("total");
+    const auto step = static_cast<qsizetype>(kPopulateStep);
+    // Larger than needed: most of the room is never populated.
+    AddPopulationRows("reserve larger", [&](QTestData& row) {
+        row << 8 * step << qsizetype{85} << qsizetype{10'000};
+    });
+    // Smaller than needed, and none: the array doubles past it.
+    AddPopulationRows("reserve smaller", [&](QTestData& row) {
+        row << qsizetype{1000} << qsizetype{85} << step + 5000;
+    });
+    AddPopulationRows("no reserve", [&](QTestData& row) {
+        row << qsizetype{0} << qsizetype{4093} << 2 * step + 77;
+    });
+    // Pieces of an odd length cross every step's end somewhere inside them; one piece larger
+    // than a step is populated whole.
+    AddPopulationRows("piece larger than a step",
+                      [&](QTestData& row) { row << step << step + 4097 << 3 * step; });
+}
+
+void MemoTest::storeGrowsPastAndWithinItsReserve() {
+    QFETCH(int, population);
+    QFETCH(qsizetype, reserve);
+    QFETCH(qsizetype, piece);
+    QFETCH(qsizetype, total);
+    memo_pages::SetPopulationForTesting(static_cast<memo_pages::Population>(population));
+    const auto restore =
+        qScopeGuard([] { memo_pages::SetPopulationForTesting(memo_pages::Population::Best); });
+    TStoreArray<char> store;
+    store.reserve(reserve);
+    QVERIFY(store.capacity() >= reserve);
+    for (qsizetype at = 0; at < total; at += piece) {
+        const QByteArray bytes = Pattern(at, std::min(piece, total - at));
+        store.append(bytes.constData(), bytes.size());
+    }
+    QCOMPARE(store.size(), total);
+    QVERIFY(store.capacity() >= std::max(reserve, total));
+    QVERIFY(QByteArrayView(store.constData(), store.size()) == Pattern(0, total));
+    // Populated a step ahead at most, not the whole reservation.
+    QVERIFY(store.populatedBytes() >= static_cast<std::size_t>(total));
+    QVERIFY(store.populatedBytes() < static_cast<std::size_t>(total) + kPopulateStep +
+                                         static_cast<std::size_t>(piece) + 4096);
+    // Cleared, the store takes a text again from its start in the memory it has.
+    const std::size_t populated = store.populatedBytes();
+    store.clear();
+    store.append("xyz", 3);
+    QVERIFY(QByteArrayView(store.constData(), store.size()) == "xyz");
+    QCOMPARE(store.populatedBytes(), populated);
+}
+
+void MemoTest::aReservedRunKeepsEveryLine_data() {
+    AddPopulationColumn();
+    QTest::addColumn<double>("guess"); // the reservation against the report's real size
+    AddPopulationRows("guessed short", [](QTestData& row) { row << 0.5; });
+    AddPopulationRows("guessed long", [](QTestData& row) { row << 3.0; });
+}
+
+// A run's report in batches through the view, with a line crossing each populated step's end:
+// the text, its lines and the end in view are what they are without a reservation.
+void MemoTest::aReservedRunKeepsEveryLine() {
+    QFETCH(int, population);
+    QFETCH(double, guess);
+    memo_pages::SetPopulationForTesting(static_cast<memo_pages::Population>(population));
+    const auto restore =
+        qScopeGuard([] { memo_pages::SetPopulationForTesting(memo_pages::Population::Best); });
+    m_memo->setPlainText(QStringLiteral("greeting\n"));
+    const QByteArray line = "[1700000000,      1001,      2001]->11/14/23 10:08:20 pm IN:    "
+                            "300300, OUT:    600300\n";
+    const qsizetype lines = static_cast<qsizetype>(2 * kPopulateStep) / line.size() + 3;
+    m_memo->reserve(static_cast<qsizetype>(guess * static_cast<double>(lines * line.size())),
+                    static_cast<qsizetype>(guess * static_cast<double>(lines)));
+    QByteArray batch;
+    for (qsizetype i = 0; i < lines; ++i) {
+        batch += line;
+        if (batch.size() >= 1024 * 1024 || i + 1 == lines) {
+            m_memo->appendUtf8(batch);
+            batch.clear();
+        }
+    }
+    QCOMPARE(m_memo->lineCount(), lines + 2);
+    const QString text = m_memo->toPlainText();
+    const QString want = QString::fromUtf8(line);
+    QCOMPARE(text.size(), 9 + lines * want.size());
+    for (const qsizetype i : {qsizetype{0}, lines / 2, lines - 1})
+        QCOMPARE(text.sliced(9 + i * want.size(), want.size()), want);
+    // Every step's end falls inside some line; the line there reads whole.
+    const auto step = static_cast<qsizetype>(kPopulateStep);
+    const qsizetype crossing = (step - 9) / line.size();
+    QCOMPARE(m_memo->textRange(9 + crossing * want.size(), 9 + (crossing + 1) * want.size()), want);
+    QCOMPARE(m_memo->caretPosition(), text.size());
+    QCOMPARE(m_memo->firstVisibleRow(), m_memo->rowCount() - m_memo->visibleRows());
 }
 
 void MemoTest::wrapRows_data() {
