@@ -13,6 +13,7 @@
 #include <string>
 
 #include "arguments.h"
+#include "collect_command.h"
 #include "errors.h"
 #include "log_summation.h"
 #include "program_messages.h"
@@ -120,6 +121,8 @@ int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(kProgram);
     QCoreApplication::setApplicationVersion(RODOZEZ_VERSION);
+    if (rodozez::WantsCollect(arguments))
+        return rodozez::RunCollect(arguments);
     if (rodozez::WantsSummary(arguments))
         return rodozez::RunSummary(arguments);
     const RunRequest request = ReadCommandLine(arguments);
