@@ -56,6 +56,7 @@ std::vector<Stretch> SettledStretches(const NextLine& next,
     std::optional<Entry> settled; // the entry above, when it is settled and waits for its start
     std::string_view line;
     bool first = true;
+    bool pastTop = false; // a settled row has been seen
     while (next(line)) {
         SplitFields(line, fields, 5);
         const bool header = first && fields.Size() == 3;
@@ -75,8 +76,11 @@ std::vector<Stretch> SettledStretches(const NextLine& next,
         settled.reset();
         if (heldEnd && time <= *heldEnd)
             break;
-        if (time % kMrtgStep != 0 || time >= *top)
-            continue; // provisional: MRTG averages it again at its next run
+        // Provisional: MRTG averages it again at its next run. Below the first settled row only
+        // the grid counts, so rows from before a clock was set back are settled too.
+        if (time % kMrtgStep != 0 || (!pastTop && time >= *top))
+            continue;
+        pastTop = true;
         Entry entry{time, ParseRate(fields[1]), ParseRate(fields[2]), std::nullopt, std::nullopt};
         if (fields.Size() >= 5) {
             entry.inMax = ParseRate(fields[3]);
