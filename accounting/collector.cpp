@@ -53,7 +53,10 @@ std::vector<Stretch> SettledStretches(const NextLine& next,
     std::vector<Stretch> stretches; // newest first until the end
     FieldList fields;
     std::optional<std::int64_t> top;
-    std::optional<Entry> settled; // the entry above, when it is settled and waits for its start
+    // The entry above, when it is settled and waits for its start. (Not an optional: GCC's
+    // optimiser takes its fields for uninitialised.)
+    Entry settled;
+    bool waiting = false;
     std::string_view line;
     bool first = true;
     bool pastTop = false; // a settled row has been seen
@@ -68,12 +71,12 @@ std::vector<Stretch> SettledStretches(const NextLine& next,
             top = time;
         if (header)
             continue;
-        if (settled && time < settled->time) {
+        if (waiting && time < settled.time) {
             const std::int64_t from = heldEnd ? std::max(time, *heldEnd) : time;
-            stretches.push_back({from, settled->time, settled->inRate, settled->outRate,
-                                 settled->inMax, settled->outMax});
+            stretches.push_back({from, settled.time, settled.inRate, settled.outRate, settled.inMax,
+                                 settled.outMax});
         }
-        settled.reset();
+        waiting = false;
         if (heldEnd && time <= *heldEnd)
             break;
         // Provisional: MRTG averages it again at its next run. Below the first settled row only
@@ -81,12 +84,12 @@ std::vector<Stretch> SettledStretches(const NextLine& next,
         if (time % kMrtgStep != 0 || (!pastTop && time >= *top))
             continue;
         pastTop = true;
-        Entry entry{time, ParseRate(fields[1]), ParseRate(fields[2]), std::nullopt, std::nullopt};
+        settled = {time, ParseRate(fields[1]), ParseRate(fields[2]), std::nullopt, std::nullopt};
         if (fields.Size() >= 5) {
-            entry.inMax = ParseRate(fields[3]);
-            entry.outMax = ParseRate(fields[4]);
+            settled.inMax = ParseRate(fields[3]);
+            settled.outMax = ParseRate(fields[4]);
         }
-        settled = entry;
+        waiting = true;
     }
     std::reverse(stretches.begin(), stretches.end());
     return stretches;

@@ -9,8 +9,9 @@
 // next run the older of them is averaged into the grid row it falls in, and the newer stays one
 // run more. Rows on the grid below the first line's stamp are final until they are averaged into
 // 30-minute, 2-hour and daily rows, which are on the grid too. So a settled row is an entry
-// stamped on the 5-minute grid, older than the first line's stamp; the archive takes those, and
-// once it holds a second it never takes it again: the finest row of every second wins.
+// stamped on the 5-minute grid, the first of them older than the first line's stamp; the archive
+// takes those, and once it holds a second it never takes it again: the finest row of every
+// second wins.
 
 #include <cstdint>
 #include <functional>

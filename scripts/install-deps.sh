@@ -12,6 +12,7 @@ packages=(
     tzdata
     g++-mingw-w64-x86-64-posix wine64
     dpkg-dev desktop-file-utils appstream man-db
+    libsqlite3-dev sqlite3 mrtg faketime
 )
 
 missing=()

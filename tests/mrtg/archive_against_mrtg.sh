@@ -67,6 +67,7 @@ for ((k = 0; k <= polls; k++)); do
 done
 for a in a6 a24 a49 gap; do collect "$a.db" end; done
 
+
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
@@ -75,11 +76,14 @@ awk '$3 % 300 == 0 && $3 < $2 && $3 > '"$t0"' { v = $4 " " $5 " " $6 " " $7
         if (($3 in seen) && seen[$3] != v) changed++; seen[$3] = v }
      $3 % 300 != 0 && $3 < $2 { off[$3] = off[$3] " " $4 " " $5 }
      END { for (s in off) { n = split(off[s], a, " "); if (n > 2 && (a[1] != a[3] || a[2] != a[4])) offChanged++ }
-           printf "%d grid rows below the poll, %d changed later; %d rows off the grid seen again with other values\n",
+           printf "%d grid rows below the poll, %d changed later; %d polls'"'"' rows changed in the run after\n",
                   length(seen), changed + 0, offChanged + 0 }' rows.txt | tee summary.txt
 grep -q ', 0 changed later' summary.txt || fail "MRTG changed a row the collector takes as settled"
-# Whether the older provisional row is gone at the next run (averaged into the grid).
-awk '{ print $1, $3 }' rows.txt | awk '$2 % 300 != 0 { runs[$2]++ } END { for (s in runs) if (runs[s] > 2) n++; printf "rows off the grid kept by more than two runs: %d\n", n + 0 }'
+# A row off the grid (a poll) stays for the run after it, as the poll before, and is then gone:
+# averaged into the grid row it falls in.
+kept=$(awk '$3 % 300 != 0 { runs[$3]++ } END { for (s in runs) if (runs[s] > 2) n++; print n + 0 }' rows.txt)
+echo "rows off the grid kept by more than two runs: $kept"
+[ "$kept" = 0 ] || fail "MRTG kept a poll's row longer than the collector assumes"
 
 # The settled 5-minute rows MRTG wrote: a grid row below the poll whose next row is 300 s older.
 awk 'NR > 1 && $1 == run && prevStamp % 300 == 0 && prevStamp < top && prevStamp - $3 == 300 && prevStamp > '"$((t0 + 300))"' {
