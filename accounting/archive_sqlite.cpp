@@ -221,7 +221,13 @@ private:
         if (version != kArchiveSchemaVersion)
             throw ArchiveError("unknown schema version " + std::to_string(version) +
                                "; left untouched");
+        Durability();
     }
+
+    // A commit need not wait for the disk: WAL keeps the file whole through a crash, and a
+    // transaction lost to a power cut is collected again from the log at the next run, as MRTG
+    // keeps its rows for two days. One fsync per log would cost more than reading it.
+    void Durability() { Execute("PRAGMA synchronous = NORMAL"); }
 
     void Create() {
         // WAL first: it is a property of the file, and must be set outside a transaction.
@@ -240,6 +246,7 @@ private:
             sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
             throw;
         }
+        Durability();
     }
 
     std::string m_path;
