@@ -100,6 +100,7 @@ device_days() {
 }
 device_days > device.txt
 archive_days() {
+    local d a b
     for ((d = 1; d < days; d++)); do
         a=$((t0 + d * 86400)); b=$((a + 86400))
         sqlite3 "$1" "SELECT $a, coalesce(sum(in_rate * (min(end_time, $b) - max(start_time, $a))), 0),
