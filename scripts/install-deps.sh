@@ -13,6 +13,7 @@ packages=(
     g++-mingw-w64-x86-64-posix wine64
     dpkg-dev desktop-file-utils appstream man-db lintian
     tidy chromium
+    libsqlite3-dev sqlite3 mrtg faketime
 )
 
 missing=()

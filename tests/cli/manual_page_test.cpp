@@ -1,4 +1,4 @@
-// The manual page and --help must list the same options: an option added to the program but not
+// The manual page and --help must list the same options (all three modes): an option added to the program but not
 // to the page, or left in the page after it is gone, fails here.
 
 #include <cstdio>
@@ -73,12 +73,15 @@ TEST(ManualPage, ListsTheOptionsThatHelpLists) {
 
     const Options report = OptionsOfHelp(Output("--help"));
     const Options summary = OptionsOfHelp(Output("--summary --help"));
+    const Options collect = OptionsOfHelp(Output("--collect --help"));
     // Guards against a parser that finds nothing in either text.
     ASSERT_TRUE(report.contains("--start") && report.contains("-h")) << report.size();
     ASSERT_TRUE(summary.contains("--tz")) << summary.size();
+    ASSERT_TRUE(collect.contains("--archive")) << collect.size();
 
     Options help = report;
     help.insert(summary.begin(), summary.end());
+    help.insert(collect.begin(), collect.end());
     EXPECT_EQ(OptionsOfManualPage(page), help);
 }
 

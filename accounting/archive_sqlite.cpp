@@ -1,0 +1,275 @@
+// The archive in one SQLite file. The schema (documented for other tools in the manual page and
+// CONTRIBUTING.md):
+//   log(id INTEGER PRIMARY KEY, path TEXT NOT NULL UNIQUE)
+//   stretch(log_id, start_time, end_time, in_rate, out_rate, in_max, out_max),
+//     PRIMARY KEY (log_id, end_time), WITHOUT ROWID
+// A stretch is the seconds [start_time, end_time) of Unix time, i.e. an MRTG entry stamped
+// end_time averaging back to the entry below it; rates in bytes per second; the maxima NULL where
+// the row had none. The file is in WAL mode so that readers see one snapshot while a collector
+// writes.
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include "archive.h"
+
+namespace rodozez {
+namespace {
+
+constexpr int kBusyTimeoutMs = 60'000;
+
+constexpr const char* kSchema = R"(
+CREATE TABLE log (
+    id INTEGER PRIMARY KEY,
+    path TEXT NOT NULL UNIQUE
+);
+CREATE TABLE stretch (
+    log_id INTEGER NOT NULL REFERENCES log(id),
+    start_time INTEGER NOT NULL,
+    end_time INTEGER NOT NULL,
+    in_rate INTEGER NOT NULL,
+    out_rate INTEGER NOT NULL,
+    in_max INTEGER,
+    out_max INTEGER,
+    PRIMARY KEY (log_id, end_time)
+) WITHOUT ROWID;
+)";
+
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) : m_db(db) {
+        if (sqlite3_prepare_v2(db, sql, -1, &m_statement, nullptr) != SQLITE_OK)
+            throw ArchiveError(sqlite3_errmsg(db));
+    }
+    ~Statement() { sqlite3_finalize(m_statement); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    Statement& Bind(int index, std::int64_t value) {
+        Check(sqlite3_bind_int64(m_statement, index, value));
+        return *this;
+    }
+    Statement& Bind(int index, const std::optional<std::int64_t>& value) {
+        Check(value ? sqlite3_bind_int64(m_statement, index, *value)
+                    : sqlite3_bind_null(m_statement, index));
+        return *this;
+    }
+    Statement& Bind(int index, const std::string& text) {
+        Check(sqlite3_bind_text(m_statement, index, text.data(), static_cast<int>(text.size()),
+                                SQLITE_TRANSIENT));
+        return *this;
+    }
+
+    // True while a row is there to read.
+    bool Step() {
+        const int result = sqlite3_step(m_statement);
+        if (result == SQLITE_ROW)
+            return true;
+        if (result != SQLITE_DONE)
+            throw ArchiveError(sqlite3_errmsg(m_db));
+        return false;
+    }
+    void Reset() {
+        sqlite3_reset(m_statement);
+        sqlite3_clear_bindings(m_statement);
+    }
+
+    bool IsNull(int column) const {
+        return sqlite3_column_type(m_statement, column) == SQLITE_NULL;
+    }
+    std::int64_t Int(int column) const { return sqlite3_column_int64(m_statement, column); }
+    std::optional<std::int64_t> MaybeInt(int column) const {
+        if (IsNull(column))
+            return std::nullopt;
+        return Int(column);
+    }
+    std::string Text(int column) const {
+        const auto* text = sqlite3_column_text(m_statement, column);
+        return text ? std::string(
+                          reinterpret_cast<const char*>(text),
+                          static_cast<std::size_t>(sqlite3_column_bytes(m_statement, column)))
+                    : std::string();
+    }
+
+private:
+    void Check(int result) const {
+        if (result != SQLITE_OK)
+            throw ArchiveError(sqlite3_errmsg(m_db));
+    }
+
+    sqlite3* m_db;
+    sqlite3_stmt* m_statement = nullptr;
+};
+
+class SqliteArchive final : public Archive {
+public:
+    SqliteArchive(const std::string& path, ArchiveMode mode) : m_path(path) {
+        if (mode == ArchiveMode::Read &&
+            !std::filesystem::exists(std::u8string(path.begin(), path.end())))
+            throw ArchiveError(path + ": No such archive");
+        const int flags = mode == ArchiveMode::Read ? SQLITE_OPEN_READONLY
+                                                    : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+        if (sqlite3_open_v2(path.c_str(), &m_db, flags | SQLITE_OPEN_NOMUTEX, nullptr) !=
+            SQLITE_OK) {
+            const std::string message = m_db ? sqlite3_errmsg(m_db) : "out of memory";
+            sqlite3_close(m_db);
+            throw ArchiveError(path + ": " + message);
+        }
+        try {
+            sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+            Prepare(mode);
+        } catch (const ArchiveError& e) {
+            sqlite3_close(m_db);
+            throw ArchiveError(path + ": " + e.what());
+        }
+    }
+
+    ~SqliteArchive() override { sqlite3_close(m_db); }
+
+    std::optional<std::int64_t> HeldEnd(const std::string& log) override {
+        Statement query(m_db, "SELECT max(end_time) FROM stretch "
+                              "WHERE log_id = (SELECT id FROM log WHERE path = ?1)");
+        query.Bind(1, log);
+        query.Step();
+        return query.MaybeInt(0);
+    }
+
+    std::size_t Append(const std::string& log, const NewStretches& produce) override {
+        Execute("BEGIN IMMEDIATE");
+        try {
+            const std::optional<std::int64_t> held = HeldEnd(log);
+            const std::vector<Stretch> stretches = produce(held);
+            if (!stretches.empty()) {
+                Statement addLog(m_db, "INSERT OR IGNORE INTO log(path) VALUES (?1)");
+                addLog.Bind(1, log).Step();
+                Statement id(m_db, "SELECT id FROM log WHERE path = ?1");
+                id.Bind(1, log).Step();
+                const std::int64_t logId = id.Int(0);
+                Statement add(m_db, "INSERT INTO stretch VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+                for (const Stretch& s : stretches) {
+                    add.Bind(1, logId).Bind(2, s.from).Bind(3, s.to).Bind(4, s.inRate);
+                    add.Bind(5, s.outRate).Bind(6, s.inMax).Bind(7, s.outMax).Step();
+                    add.Reset();
+                }
+            }
+            Execute("COMMIT");
+            return stretches.size();
+        } catch (...) {
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+    }
+
+    std::vector<Stretch> Read(const std::string& log, std::int64_t from, std::int64_t to) override {
+        Statement query(m_db, "SELECT start_time, end_time, in_rate, out_rate, in_max, out_max "
+                              "FROM stretch WHERE log_id = (SELECT id FROM log WHERE path = ?1) "
+                              "AND end_time > ?2 AND start_time < ?3 ORDER BY end_time");
+        query.Bind(1, log).Bind(2, from).Bind(3, to);
+        std::vector<Stretch> stretches;
+        // One statement is one read transaction: a snapshot, whatever is committed meanwhile.
+        while (query.Step())
+            stretches.push_back({query.Int(0), query.Int(1), query.Int(2), query.Int(3),
+                                 query.MaybeInt(4), query.MaybeInt(5)});
+        return stretches;
+    }
+
+    std::vector<std::string> Logs() override {
+        Statement query(m_db, "SELECT path FROM log ORDER BY path");
+        std::vector<std::string> logs;
+        while (query.Step())
+            logs.push_back(query.Text(0));
+        return logs;
+    }
+
+private:
+    void Execute(const char* sql) {
+        char* message = nullptr;
+        if (sqlite3_exec(m_db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+            const std::string text = message ? message : sqlite3_errmsg(m_db);
+            sqlite3_free(message);
+            throw ArchiveError(text);
+        }
+    }
+
+    std::int64_t Pragma(const char* sql) {
+        Statement query(m_db, sql);
+        query.Step();
+        return query.Int(0); // finalized here: a statement left open would hold up COMMIT
+    }
+
+    // Checks that the file is an archive of ours before anything is written to it; an empty
+    // file (one just made) gets the schema.
+    void Prepare(ArchiveMode mode) {
+        // Reading the header is what tells a file that is no SQLite database at all.
+        const std::int64_t applicationId = Pragma("PRAGMA application_id");
+        const std::int64_t version = Pragma("PRAGMA user_version");
+        const std::int64_t objects = Pragma("SELECT count(*) FROM sqlite_master");
+        if (applicationId == 0 && version == 0 && objects == 0) {
+            if (mode == ArchiveMode::Read)
+                throw ArchiveError("the archive is empty");
+            Create();
+            return;
+        }
+        if (applicationId != kArchiveApplicationId)
+            throw ArchiveError("not a Rodozez archive (another program's file); left untouched");
+        if (version > kArchiveSchemaVersion)
+            throw ArchiveError("written by a later Rodozez (schema version " +
+                               std::to_string(version) + "); left untouched");
+        if (version != kArchiveSchemaVersion)
+            throw ArchiveError("unknown schema version " + std::to_string(version) +
+                               "; left untouched");
+        Durability();
+    }
+
+    // A commit need not wait for the disk: WAL keeps the file whole through a crash, and a
+    // transaction lost to a power cut is collected again from the log at the next run, as MRTG
+    // keeps its rows for two days. One fsync per log would cost more than reading it.
+    void Durability() { Execute("PRAGMA synchronous = NORMAL"); }
+
+    void Create() {
+        // WAL first: it is a property of the file, and must be set outside a transaction.
+        Pragma("PRAGMA journal_mode = WAL");
+        Execute("BEGIN IMMEDIATE");
+        try {
+            // Another collector may have made it meanwhile.
+            if (Pragma("SELECT count(*) FROM sqlite_master") == 0) {
+                Execute(kSchema);
+                Execute(
+                    ("PRAGMA application_id = " + std::to_string(kArchiveApplicationId)).c_str());
+                Execute(("PRAGMA user_version = " + std::to_string(kArchiveSchemaVersion)).c_str());
+            }
+            Execute("COMMIT");
+        } catch (...) {
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+        Durability();
+    }
+
+    std::string m_path;
+    sqlite3* m_db = nullptr;
+};
+
+} // namespace
+
+std::unique_ptr<Archive> OpenSqliteArchive(const std::string& path, ArchiveMode mode) {
+    return std::make_unique<SqliteArchive>(path, mode);
+}
+
+std::string LogIdentity(const std::string& path) {
+    namespace fs = std::filesystem;
+    const fs::path given(std::u8string(path.begin(), path.end()));
+    std::error_code error;
+    fs::path canonical = fs::canonical(given, error);
+    if (error)
+        canonical = fs::weakly_canonical(fs::absolute(given), error);
+    if (error)
+        canonical = fs::absolute(given).lexically_normal();
+    const std::u8string text = canonical.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+} // namespace rodozez
