@@ -6,7 +6,8 @@
 #include <optional>
 
 #include "summary_formats.h" // ByteFigure
-#include "traffic_check.h"   // RateFigure, PercentileOrdinal
+#include "traffic_check.h"   // PercentileOrdinal
+#include "units.h"           // BitRateFigure
 #include "wide_int.h"
 
 namespace rodozez {
@@ -145,7 +146,7 @@ std::string Resolution(const std::optional<std::int64_t>& seconds) {
 // "69.3 Mbit/s", with "at most 77.8 Mbit/s" below it where the bound differs; the exact figure
 // in bits per second is the title, shown on pointing at it.
 std::string Rate(std::int64_t value) {
-    return "<span title=\"" + GroupedDigits(value) + " bit/s\">" + RateFigure(value) + "</span>";
+    return "<span title=\"" + GroupedDigits(value) + " bit/s\">" + BitRateFigure(value) + "</span>";
 }
 
 std::string RateCell(const std::optional<std::int64_t>& value,
@@ -268,13 +269,13 @@ void AppendRateChart(std::string& out, const HtmlPageInfo& info, const HtmlBill&
     out += "</title>\n<desc>A level line per period for in and for "
            "out; a dashed line above it where averaged rows leave the percentile a floor and "
            "MRTG's maxima give an upper bound. The highest is " +
-           RateFigure(top) + ". The table below gives every figure.</desc>\n";
+           BitRateFigure(top) + ". The table below gives every figure.</desc>\n";
     for (int part = 2; part >= 1; --part) {
         const int y = baseline - kPlotHeight * part / 2;
         out += "<line class=\"grid\" x1=\"" + std::to_string(kLeft) + "\" x2=\"" +
                std::to_string(width - kRight) + "\" y1=\"" + std::to_string(y) + "\" y2=\"" +
                std::to_string(y) + "\"/>\n<text x=\"" + std::to_string(kLeft - 6) + "\" y=\"" +
-               std::to_string(y + 4) + "\" text-anchor=\"end\">" + RateFigure(top * part / 2) +
+               std::to_string(y + 4) + "\" text-anchor=\"end\">" + BitRateFigure(top * part / 2) +
                "</text>\n";
     }
     out += "<line class=\"axis\" x1=\"" + std::to_string(kLeft) + "\" x2=\"" +
@@ -301,7 +302,7 @@ void AppendRateChart(std::string& out, const HtmlPageInfo& info, const HtmlBill&
                            "><title>";
                     out += std::string(what) + " " + std::string(line.name) + ", ";
                     AppendEscaped(out, labels[i].period);
-                    out += ": " + RateFigure(value) + "</title></line>\n";
+                    out += ": " + BitRateFigure(value) + "</title></line>\n";
                 };
                 if (line.value)
                     segment(*line.value, false, name);

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
+#include <stdexcept>
 #include <string_view>
+
+#include "billing_options.h"
 
 namespace rodozez {
 namespace {
@@ -25,26 +27,14 @@ CheckOf ReadOf(std::string_view option, std::string_view value) {
          "\"");
 }
 
-// A percentile as the summary takes it: a decimal number above 0, at most 100.
-std::string ReadPercentile(const std::string& value) {
-    double number = 0;
-    const char* end = value.data() + value.size();
-    const bool plain =
-        !value.empty() && value.find_first_not_of("0123456789.") == std::string::npos;
-    const auto [stop, error] = std::from_chars(value.data(), end, number);
-    if (!plain || error != std::errc() || stop != end || !(number > 0 && number <= 100))
-        Fail("--percentile takes a number above 0, at most 100, not \"" + value + "\"");
-    return value;
-}
-
-int ReadBillingDay(const std::string& value) {
-    if (value.empty() || value.size() > 2 ||
-        value.find_first_not_of("0123456789") != std::string::npos)
-        Fail("--billing-day takes a day from 1 to 31, not \"" + value + "\"");
-    const int day = std::stoi(value);
-    if (day < 1 || day > 31)
-        Fail("--billing-day takes a day from 1 to 31, not \"" + value + "\"");
-    return day;
+// A billing option's value through the summary's own reader, so both take the same texts.
+template <typename Reader>
+auto ReadBilling(const std::string& name, const std::string& value, Reader reader) {
+    try {
+        return reader(value);
+    } catch (const std::invalid_argument& error) {
+        Fail("invalid --" + name + " '" + value + "': " + error.what());
+    }
 }
 
 } // namespace
@@ -122,17 +112,13 @@ CheckRequest ReadCheckArguments(const std::vector<std::string>& arguments) {
         else if (name == "rate-of") {
             t.rateOf = ReadOf(name, value);
         } else if (name == "percentile")
-            t.percentile = ReadPercentile(value);
-        else if (name == "step") {
-            if (value.empty() || value.size() > 5 ||
-                value.find_first_not_of("0123456789") != std::string::npos ||
-                std::stoi(value) == 0 || 86400 % std::stoi(value) != 0)
-                Fail("--step takes a positive divisor of 86400 seconds, not \"" + value + "\"");
-            t.stepSeconds = std::stoi(value);
-        } else if (name == "by")
+            t.percentile = ReadBilling(name, value, ReadPercentile).Text();
+        else if (name == "step")
+            t.stepSeconds = ReadBilling(name, value, ReadStep);
+        else if (name == "by")
             request.by = value;
         else if (name == "billing-day")
-            request.billingDay = ReadBillingDay(value);
+            request.billingDay = ReadBilling(name, value, ReadBillingDay);
         else if (name == "tz")
             request.zone = value;
         else if (name == "combine")

@@ -18,6 +18,7 @@
 #include "program_messages.h"
 #include "summary.h"
 #include "summary_formats.h"
+#include "summary_page.h"
 #include "summary_run.h"
 #include "when.h"
 #include "zone_calendar.h"
@@ -25,7 +26,7 @@
 namespace rodozez {
 namespace {
 
-enum class Format { Text, Csv, Json };
+enum class Format { Text, Csv, Json, Html };
 
 struct SummaryRequest {
     PeriodKind by = PeriodKind::WholeRange;
@@ -36,9 +37,10 @@ struct SummaryRequest {
     std::vector<std::string> logs;
 };
 
-constexpr Usage kSummaryUsage{"--summary [--by day|month] [--tz ZONE] [--format text|csv|json] "
-                              "[--start WHEN] [--end WHEN] LOGFILE...|--config MRTG.CFG",
-                              "--summary --help"};
+constexpr Usage kSummaryUsage{
+    "--summary [--by day|month] [--tz ZONE] [--format text|csv|json|html] "
+    "[--start WHEN] [--end WHEN] LOGFILE...|--config MRTG.CFG",
+    "--summary --help"};
 
 // The one value of `option`, or nothing; a second value is a usage error.
 std::optional<std::string> OneValue(const QCommandLineParser& parser,
@@ -83,8 +85,8 @@ std::optional<int> ReadSummaryCommandLine(const QStringList& arguments, SummaryR
                                       "The time zone of WHEN and of days and months: UTC "
                                       "(the default), local, or an IANA name.",
                                       "ZONE");
-    const QCommandLineOption formatOption("format", "text (the default), csv or json.",
-                                          "text|csv|json");
+    const QCommandLineOption formatOption("format", "text (the default), csv, json or html.",
+                                          "text|csv|json|html");
     const QCommandLineOption startOption("start", "Sum from WHEN on.", "WHEN");
     const QCommandLineOption endOption(
         "end", "Sum up to WHEN, not included; a date alone: to the end of that day.", "WHEN");
@@ -113,8 +115,11 @@ std::optional<int> ReadSummaryCommandLine(const QStringList& arguments, SummaryR
             request.format = Format::Csv;
         else if (*format == "json")
             request.format = Format::Json;
+        else if (*format == "html")
+            request.format = Format::Html;
         else
-            throw UsageError{"invalid --format '" + *format + "': expected text, csv or json"};
+            throw UsageError{"invalid --format '" + *format +
+                             "': expected text, csv, json or html"};
     }
     if (const auto tz = OneValue(parser, tzOption)) {
         try {
@@ -187,6 +192,9 @@ int Summarize(const SummaryRequest& request) {
     case Format::Json:
         writer = MakeJsonWriter(instantText);
         break;
+    case Format::Html:
+        writer = MakeSummaryPageWriter(request.zone, request.range, *calendar, instantText);
+        break;
     case Format::Text:
         writer = MakeTextWriter(
             [&calendar, &instantText](std::int64_t start, std::int64_t end, std::string& out) {
@@ -238,7 +246,7 @@ bool WantsSummary(const QStringList& arguments) {
 QString SummaryHelpText() {
     return "With --summary, totals exactly how many bytes crossed each log's interface, per day "
            "or month of a time zone:\n\n"
-           "  rodozez-sum --summary [--by day|month] [--tz ZONE] [--format text|csv|json]\n"
+           "  rodozez-sum --summary [--by day|month] [--tz ZONE] [--format text|csv|json|html]\n"
            "              [--start WHEN] [--end WHEN] LOGFILE...\n"
            "  rodozez-sum --summary --config MRTG.CFG [the same options]\n\n"
            "Each entry's rates are charged for the seconds back to the next older entry, and "
@@ -250,7 +258,9 @@ QString SummaryHelpText() {
            "per log and day or month, else one row per log. The table (--format text) gives in, "
            "out and in + out in bytes and 1024-based units, marks a row its log does not wholly "
            "cover with the covered share, and with several logs adds them up. --format csv "
-           "writes log,start,end,in_bytes,out_bytes,covered_seconds; json the same keys. "
+           "writes log,start,end,in_bytes,out_bytes,covered_seconds; json the same keys; html one "
+           "web page of the same figures with a chart per log (SOURCE_DATE_EPOCH fixes the time "
+           "of writing it shows). "
            "--config sums the logs of an MRTG configuration's targets.\n\n"
            "November 2026 by day in Berlin:\n"
            "  rodozez-sum --summary --by day --tz Europe/Berlin --start 2026-11-01 "
@@ -267,7 +277,11 @@ int RunSummary(const QStringList& arguments) {
     } catch (const UsageError& e) {
         return ReportUsageError(e, kSummaryUsage);
     }
-    return Summarize(request);
+    try {
+        return Summarize(request);
+    } catch (const UsageError& e) { // SOURCE_DATE_EPOCH, read only for a page
+        return ReportUsageError(e, kSummaryUsage);
+    }
 }
 
 } // namespace rodozez
