@@ -49,6 +49,11 @@ CheckRequest ReadCheckArguments(const std::vector<std::string>& arguments) {
                                 arguments.end());
             break;
         }
+        // The two short options every plugin answers, as monitoring systems' users type them.
+        if (argument == "-h" || argument == "-V") {
+            (argument == "-h" ? request.help : request.version) = true;
+            continue;
+        }
         if (!argument.starts_with("--") || argument.size() == 2) {
             request.logs.push_back(argument);
             continue;
@@ -59,10 +64,11 @@ CheckRequest ReadCheckArguments(const std::vector<std::string>& arguments) {
             inlineValue = name.substr(equals + 1);
             name.erase(equals);
         }
-        if (name == "check" || name == "help") {
+        if (name == "check" || name == "help" || name == "version") {
             if (inlineValue)
                 Fail("--" + name + " takes no value");
             request.help = request.help || name == "help";
+            request.version = request.version || name == "version";
             continue;
         }
         static constexpr std::array<std::string_view, 14> kValued = {"warning-bytes",
@@ -115,9 +121,12 @@ CheckRequest ReadCheckArguments(const std::vector<std::string>& arguments) {
             t.percentile = ReadBilling(name, value, ReadPercentile).Text();
         else if (name == "step")
             t.stepSeconds = ReadBilling(name, value, ReadStep);
-        else if (name == "by")
+        else if (name == "by") {
+            if (value != "hour" && value != "day" && value != "week" && value != "month" &&
+                value != "year")
+                Fail("invalid --by '" + value + "': expected hour, day, week, month or year");
             request.by = value;
-        else if (name == "billing-day")
+        } else if (name == "billing-day")
             request.billingDay = ReadBilling(name, value, ReadBillingDay);
         else if (name == "tz")
             request.zone = value;
@@ -126,7 +135,7 @@ CheckRequest ReadCheckArguments(const std::vector<std::string>& arguments) {
         else if (name == "config")
             request.config = value;
     }
-    if (request.help)
+    if (request.help || request.version)
         return request;
     if (request.billingDay && request.by != "month")
         Fail("--billing-day needs --by month");

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "arguments.h"
+#include "check_run.h"
 #include "command_line.h"
 #include "errors.h"
 #include "log_summation.h"
@@ -110,6 +111,8 @@ int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(kProgram);
     QCoreApplication::setApplicationVersion(RODOZEZ_VERSION);
+    if (rodozez::WantsCheck(arguments))
+        return rodozez::RunCheck(arguments);
     if (rodozez::WantsSummary(arguments))
         return rodozez::RunSummary(arguments);
     RunRequest request;
