@@ -17,8 +17,10 @@ public:
     void Add(std::string&, const LogSummary& log) override {
         HtmlBill bill{log.title, {}};
         bill.rows.reserve(log.rows.size());
-        for (const PeriodTotals& row : log.rows)
-            bill.rows.push_back(BillRowOf(log.log, row));
+        // The percentiles, when asked for, come one per row in the same order.
+        for (std::size_t i = 0; i < log.rows.size(); ++i)
+            bill.rows.push_back(BillRowOf(
+                log.log, log.rows[i], i < log.percentiles.size() ? &log.percentiles[i] : nullptr));
         m_bills.push_back(std::move(bill));
     }
 

@@ -137,6 +137,9 @@ CheckRequest ReadCheckArguments(const std::vector<std::string>& arguments) {
     }
     if (request.help || request.version)
         return request;
+    const CheckThresholds& t = request.thresholds;
+    request.wantsPercentile = t.warningRate || t.criticalRate ||
+                              std::find(seen.begin(), seen.end(), "percentile") != seen.end();
     if (request.billingDay && request.by != "month")
         Fail("--billing-day needs --by month");
     if (request.logs.empty() && request.config.empty())

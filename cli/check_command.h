@@ -28,6 +28,8 @@ struct CheckRequest {
     std::string combine;
     std::string config;
     std::vector<std::string> logs;
+    // Whether the percentile is to be computed: --percentile or a committed rate was given.
+    bool wantsPercentile = false;
     bool help = false;    // --help or -h: the help, exit 0
     bool version = false; // --version or -V: the version, exit 0
 };

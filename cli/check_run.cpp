@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "billing_options.h"
 #include "check_command.h"
 #include "command_line.h"
 #include "log_stretches.h"
@@ -91,6 +92,18 @@ std::optional<std::int64_t> NewestStamp(const std::string& path) {
     return newest.to;
 }
 
+// For a bill, the newest entry of its stalest log: a bill is only as fresh as each of its ports.
+std::optional<std::int64_t> StalestStamp(const std::vector<LogToSum>& logs) {
+    std::optional<std::int64_t> stalest;
+    for (const LogToSum& log : logs) {
+        const std::optional<std::int64_t> newest = NewestStamp(log.path);
+        if (!newest)
+            return std::nullopt;
+        stalest = stalest ? std::min(*stalest, *newest) : *newest;
+    }
+    return stalest;
+}
+
 // The day of [start, end) that holds `now` (1 first) and the days in it, on the zone's clock.
 std::pair<int, int> DayOfPeriod(const QTimeZone& zone, std::int64_t start, std::int64_t end,
                                 std::int64_t now) {
@@ -125,6 +138,11 @@ CheckResult Check(const CheckRequest& request) {
     SummaryQuery query;
     query.logs = LogsToCheck(request);
     query.range = {periodStart, now};
+    query.step = request.thresholds.stepSeconds;
+    if (request.wantsPercentile)
+        query.percentile = ReadPercentile(request.thresholds.percentile);
+    if (!request.combine.empty())
+        query.bill = request.combine;
 
     std::vector<CheckLog> checked;
     SumInOrder(query, calendar, [&](const LogToSum& log, LogResult& result) {
@@ -137,12 +155,15 @@ CheckResult Check(const CheckRequest& request) {
         entry.error = result.error;
         entry.row = {log.name, periodStart, now, 0, 0, 0, std::nullopt};
         if (!result.rows.empty())
-            entry.row = BillRowOf(log.name, result.rows.back());
-        try {
-            entry.newest = NewestStamp(log.path);
-        } catch (const std::exception& e) {
-            if (entry.error.empty())
+            entry.row =
+                BillRowOf(log.name, result.rows.back(),
+                          result.percentiles.empty() ? nullptr : &result.percentiles.back());
+        if (entry.error.empty()) {
+            try {
+                entry.newest = query.bill ? StalestStamp(query.logs) : NewestStamp(log.path);
+            } catch (const std::exception& e) {
                 entry.error = e.what();
+            }
         }
         checked.push_back(std::move(entry));
     });

@@ -7,10 +7,13 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "billing_options.h"
 #include "command_line.h"
 #include "errors.h"
 #include "mrtg_config.h"
@@ -30,6 +33,11 @@ enum class Format { Text, Csv, Json, Html };
 
 struct SummaryRequest {
     PeriodKind by = PeriodKind::WholeRange;
+    int billingDay = 1;
+    std::optional<Percentile> percentile;
+    std::int64_t step = 300;
+    std::optional<std::string> combine;
+    ByteUnits units = ByteUnits::Iec;
     Format format = Format::Text;
     QTimeZone zone = QTimeZone::utc();
     SummaryRange range;
@@ -38,8 +46,9 @@ struct SummaryRequest {
 };
 
 constexpr Usage kSummaryUsage{
-    "--summary [--by day|month] [--tz ZONE] [--format text|csv|json|html] "
-    "[--start WHEN] [--end WHEN] LOGFILE...|--config MRTG.CFG",
+    "--summary [--by hour|day|week|month|year] [--billing-day DAY] [--tz ZONE] "
+    "[--format text|csv|json|html] [--units iec|si] [--percentile P] [--step SECONDS] "
+    "[--combine NAME] [--start WHEN] [--end WHEN] LOGFILE...|--config MRTG.CFG",
     "--summary --help"};
 
 // The one value of `option`, or nothing; a second value is a usage error.
@@ -80,7 +89,21 @@ std::optional<int> ReadSummaryCommandLine(const QStringList& arguments, SummaryR
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption versionOption = parser.addVersionOption();
     const QCommandLineOption summaryOption("summary", "Write the summary, not the report.");
-    const QCommandLineOption byOption("by", "One row per day or month of the zone.", "day|month");
+    const QCommandLineOption byOption("by",
+                                      "One row per hour, day, week, month or year of the zone.",
+                                      "hour|day|week|month|year");
+    const QCommandLineOption billingDayOption(
+        "billing-day", "With --by month: months start on this day (1-31; default 1).", "DAY");
+    const QCommandLineOption percentileOption(
+        "percentile", "Give each row this percentile of its rates (0 < P <= 100), e.g. 95.", "P");
+    const QCommandLineOption stepOption(
+        "step", "The percentile's samples: every SECONDS (a divisor of 86400; default 300).",
+        "SECONDS");
+    const QCommandLineOption combineOption("combine", "Sum all the logs as one bill named NAME.",
+                                           "NAME");
+    const QCommandLineOption unitsOption(
+        "units", "The table's bytes in iec (1024-based, the default) or si (1000-based) units.",
+        "iec|si");
     const QCommandLineOption tzOption("tz",
                                       "The time zone of WHEN and of days and months: UTC "
                                       "(the default), local, or an IANA name.",
@@ -92,8 +115,9 @@ std::optional<int> ReadSummaryCommandLine(const QStringList& arguments, SummaryR
         "end", "Sum up to WHEN, not included; a date alone: to the end of that day.", "WHEN");
     const QCommandLineOption configOption("config", "Sum the logs of this MRTG configuration.",
                                           "MRTG.CFG");
-    for (const auto* option : {&summaryOption, &byOption, &tzOption, &formatOption, &startOption,
-                               &endOption, &configOption})
+    for (const auto* option :
+         {&summaryOption, &byOption, &billingDayOption, &tzOption, &formatOption, &unitsOption,
+          &percentileOption, &stepOption, &combineOption, &startOption, &endOption, &configOption})
         parser.addOption(*option);
     parser.addPositionalArgument("LOGFILE...", "The MRTG log files to sum.");
 
@@ -101,12 +125,48 @@ std::optional<int> ReadSummaryCommandLine(const QStringList& arguments, SummaryR
         return answered;
 
     if (const auto by = OneValue(parser, byOption)) {
-        if (*by == "day")
+        if (*by == "hour")
+            request.by = PeriodKind::Hour;
+        else if (*by == "day")
             request.by = PeriodKind::Day;
+        else if (*by == "week")
+            request.by = PeriodKind::Week;
         else if (*by == "month")
             request.by = PeriodKind::Month;
+        else if (*by == "year")
+            request.by = PeriodKind::Year;
         else
-            throw UsageError{"invalid --by '" + *by + "': expected day or month"};
+            throw UsageError{"invalid --by '" + *by + "': expected hour, day, week, month or year"};
+    }
+    // The billing options' values, each read by its one reader and told in the usual style.
+    const auto read = [&parser](const QCommandLineOption& option, const auto& reader) {
+        const auto text = OneValue(parser, option);
+        using Value = decltype(reader(std::string_view()));
+        if (!text)
+            return std::optional<Value>();
+        try {
+            return std::optional<Value>(reader(*text));
+        } catch (const std::invalid_argument& e) {
+            throw UsageError{"invalid --" + Bytes(option.names().constFirst()) + " '" + *text +
+                             "': " + e.what()};
+        }
+    };
+    if (const auto day = read(billingDayOption, ReadBillingDay)) {
+        if (request.by != PeriodKind::Month)
+            throw UsageError{"--billing-day is only for --by month"};
+        request.billingDay = *day;
+    }
+    request.percentile = read(percentileOption, ReadPercentile);
+    if (const auto step = read(stepOption, ReadStep))
+        request.step = *step;
+    request.combine = OneValue(parser, combineOption);
+    if (const auto units = OneValue(parser, unitsOption)) {
+        if (*units == "iec")
+            request.units = ByteUnits::Iec;
+        else if (*units == "si")
+            request.units = ByteUnits::Si;
+        else
+            throw UsageError{"invalid --units '" + *units + "': expected iec or si"};
     }
     if (const auto format = OneValue(parser, formatOption)) {
         if (*format == "text")
@@ -177,8 +237,10 @@ int Summarize(const SummaryRequest& request) {
     const std::optional<std::vector<LogToSum>> logs = LogsToSum(request);
     if (!logs)
         return kRunFailed;
-    const SummaryQuery query{*logs, request.range, request.by};
-    const std::unique_ptr<SummaryCalendar> calendar = ZoneCalendars(request.zone)(request.by);
+    const SummaryQuery query{*logs,        request.range,  request.by, request.percentile,
+                             request.step, request.combine};
+    const std::unique_ptr<SummaryCalendar> calendar =
+        ZoneCalendars(request.zone, request.billingDay)(request.by);
     const ZoneInstantText instants(request.zone);
     const InstantText instantText = [&instants](std::int64_t second, std::string& out) {
         instants.Append(second, out);
@@ -187,20 +249,21 @@ int Summarize(const SummaryRequest& request) {
     std::unique_ptr<SummaryWriter> writer;
     switch (request.format) {
     case Format::Csv:
-        writer = MakeCsvWriter(instantText);
+        writer = MakeCsvWriter(instantText, request.percentile);
         break;
     case Format::Json:
-        writer = MakeJsonWriter(instantText);
+        writer = MakeJsonWriter(instantText, request.percentile);
         break;
     case Format::Html:
-        writer = MakeSummaryPageWriter(request.zone, request.range, *calendar, instantText);
+        writer = MakeSummaryPageWriter(request.zone, request.range, *calendar, instantText,
+                                       request.percentile, request.step);
         break;
     case Format::Text:
         writer = MakeTextWriter(
             [&calendar, &instantText](std::int64_t start, std::int64_t end, std::string& out) {
                 AppendRowText(*calendar, instantText, start, end, out);
             },
-            logs->size() > 1);
+            logs->size() > 1 && !request.combine, request.percentile, request.units);
         break;
     }
 
@@ -216,7 +279,8 @@ int Summarize(const SummaryRequest& request) {
                 status = kRunFailed;
                 return;
             }
-            writer->Add(out, {log.name, log.title, std::move(result.rows)});
+            writer->Add(out, {log.name, log.title, std::move(result.rows),
+                              std::move(result.percentiles), result.estimate});
             if (out.size() >= 64 * 1024) {
                 Write(stdout, out);
                 out.clear();

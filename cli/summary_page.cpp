@@ -26,11 +26,14 @@ std::int64_t PageWrittenAt() {
     return seconds;
 }
 
-std::unique_ptr<SummaryWriter> MakeSummaryPageWriter(const QTimeZone& zone,
-                                                     const SummaryRange& range,
-                                                     const SummaryCalendar& calendar,
-                                                     InstantText instantText) {
+std::unique_ptr<SummaryWriter>
+MakeSummaryPageWriter(const QTimeZone& zone, const SummaryRange& range,
+                      const SummaryCalendar& calendar, InstantText instantText,
+                      ShownPercentile percentile, std::int64_t step) {
     HtmlPageInfo info;
+    if (percentile)
+        info.percentile = percentile->Text();
+    info.stepSeconds = step;
     info.title = "Traffic summary";
     if (range.start)
         instantText(*range.start, info.range);

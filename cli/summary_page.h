@@ -19,10 +19,12 @@ namespace rodozez {
 std::int64_t PageWrittenAt();
 
 // The page's printer for a summary of `range` in `zone` by the periods of `calendar`, which must
-// outlive it; `instantText` writes instants as the CSV does.
+// outlive it; `instantText` writes instants as the CSV does. With a percentile, the page shows
+// it as the CSV does, its rows sampled every `step` seconds.
 std::unique_ptr<SummaryWriter> MakeSummaryPageWriter(const QTimeZone& zone,
                                                      const SummaryRange& range,
                                                      const SummaryCalendar& calendar,
-                                                     InstantText instantText);
+                                                     InstantText instantText,
+                                                     ShownPercentile percentile, std::int64_t step);
 
 } // namespace rodozez

@@ -129,6 +129,98 @@ TEST_F(CheckCliTest, HoldsTheQuotaAgainstTheTotalAndTheEstimate) {
     }
 }
 
+// The newest two days in 5-minute rows, the eight before in 30-minute rows whose maxima (field 3
+// and 4, 3000 and 5000 bytes per second) lie well above their averages; with `fourFields` the
+// 30-minute rows have no outgoing maximum, so the bound on out is unknown.
+std::string AveragedLog(bool fourFields) {
+    std::string log = std::to_string(kNow) + " 1000 2000\n";
+    std::int64_t t = kNow;
+    for (; t > kNow - 2 * 86'400; t -= 300)
+        log += std::to_string(t) + " 1000 2000 1000 2000\n";
+    for (; t >= kLogStart; t -= 1800)
+        log += std::to_string(t) + (fourFields ? " 1000 2000 3000\n" : " 1000 2000 3000 5000\n");
+    return log;
+}
+
+// The committed rate against the 95th percentile of 5-minute rates (8 kbit/s in, 16 out, 24
+// together), or against its bound from MRTG's maxima (24, 40, 64) where the rows are averaged.
+TEST_F(CheckCliTest, HoldsTheCommittedRateAgainstThePercentileOrItsBound) {
+    const std::string fine = m_log;
+    const std::string averaged = WriteFile("averaged.log", AveragedLog(false));
+    const std::string unknown = WriteFile("unknown.log", AveragedLog(true));
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string text; // from the percentile to the performance data
+        std::string perf; // the committed rate's own item, or empty for none
+    };
+    const std::vector<Case> cases = {
+        {{"--warning-rate", "15kbit/s", "--critical-rate", "20kbit/s", fine},
+         1,
+         "95th percentile out 16.0 kbit/s of 20 kbit/s [WARNING]",
+         "committed_max=16000;15000;20000;0;"},
+        {{"--rate-of", "in", "--critical-rate", "10kbit/s", fine},
+         0,
+         "95th percentile in 8.0 kbit/s of 10 kbit/s",
+         "committed_in=8000;;10000;0;"},
+        // The measured 16 kbit/s is a floor: the bound of 40 is what can be promised.
+        {{"--warning-rate", "30kbit/s", "--critical-rate", "50kbit/s", averaged},
+         1,
+         "95th percentile out at most 40.0 kbit/s of 50 kbit/s (16.0 kbit/s measured from "
+         "30-minute rows) [WARNING]",
+         "committed_max=40000;30000;50000;0;"},
+        {{"--rate-of", "total", "--critical-rate", "@0:60kbit/s", averaged},
+         0,
+         "95th percentile in + out at most 64.0 kbit/s (24.0 kbit/s measured from 30-minute rows)",
+         "committed_total=64000;;@0:60000;0;"},
+        // Without the maxima nothing can be promised: UNKNOWN, not OK.
+        {{"--critical-rate", "50kbit/s", unknown},
+         3,
+         "95th percentile out 16.0 kbit/s from 30-minute rows, its upper bound unknown "
+         "[UNKNOWN]",
+         ""},
+        // Asked for only, the percentile is reported and its figures graphed.
+        {{"--percentile", "99.9", "--rate-of", "in", averaged},
+         0,
+         "99.9th percentile in at most 24.0 kbit/s (8.0 kbit/s measured from 30-minute rows)",
+         "in_p99.9=8000;;;0; out_p99.9=16000;;;0; total_p99.9=24000;;;0; in_p99.9_upper=24000;;;0; "
+         "out_p99.9_upper=40000;;;0; total_p99.9_upper=64000;;;0;"},
+    };
+    for (const Case& c : cases) {
+        const auto run = Check(c.args);
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_THAT(run.out, HasSubstr(" expected, " + c.text + " | "));
+        if (!c.perf.empty()) {
+            EXPECT_THAT(run.out, HasSubstr(" " + c.perf + " "));
+        }
+    }
+}
+
+// Two ports billed as one: bytes and rates added, one line for the bill, and a bill is as stale
+// as its stalest port.
+TEST_F(CheckCliTest, ChecksACombinedBill) {
+    // The second port stopped 3 hours ago: the bill covers only what both cover, 853 200 s.
+    const std::string second =
+        WriteFile("router_3.log", MrtgLog(kNow - 3 * 3600, kLogStart, 300, 1000, 2000));
+    const auto run = Check({"--combine", "transit", "--critical-bytes", "6GB", "--warning-rate",
+                            "30kbit/s", "--warning-age", "1h", m_log, second});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out,
+              "RODOZEZ CRITICAL - transit: 4.80 GiB of 5.59 GiB used on day 11 of 31 (85 %), "
+              "15.06 GiB expected [CRITICAL], 95th percentile out 32.0 kbit/s of 30 kbit/s "
+              "[WARNING], newest entry 3 h old [WARNING] | in=1717200000B;;;0; "
+              "out=3434400000B;;;0; total=5151600000B;;6000000000;0; "
+              "total_expected=16172111392B;;6000000000;0; in_p95=16000;;;0; out_p95=32000;;;0; "
+              "total_p95=48000;;;0; in_p95_upper=16000;;;0; out_p95_upper=32000;;;0; "
+              "total_p95_upper=48000;;;0; committed_max=32000;30000;;0; age=10800s;3600;;0;\n");
+    // A port that cannot be read fails the whole bill.
+    const auto broken =
+        Check({"--combine", "transit", m_log, (m_folder.Path() / "gone.log").string()});
+    EXPECT_EQ(broken.status, 3);
+    EXPECT_EQ(broken.out, "RODOZEZ UNKNOWN - gone: File not found.\n");
+}
+
 // MRTG stopped two hours ago: the newest entry's age against the thresholds.
 TEST_F(CheckCliTest, TellsAStaleLog) {
     const std::vector<std::string> ages = {"--warning-age", "1h", "--critical-age", "3h", m_log};
