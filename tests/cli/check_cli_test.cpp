@@ -316,7 +316,7 @@ TEST_F(CheckCliTest, AnswersHelpAndVersionWithExitZero) {
     for (const std::string option : {"--help", "-h"}) {
         const auto help = Check({option});
         EXPECT_EQ(help.status, 0);
-        EXPECT_THAT(help.out, StartsWith("rodozez-sum --check"));
+        EXPECT_THAT(help.out, StartsWith("Usage: rodozez-sum --check"));
     }
     for (const std::string option : {"--version", "-V"}) {
         const auto version = Check({option});
