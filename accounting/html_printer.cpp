@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <vector>
 
 #include "summary_formats.h" // ByteFigure
 #include "traffic_check.h"   // PercentileOrdinal
@@ -34,10 +35,22 @@ struct Slots {
     int width; // of the whole chart
 };
 
-Slots SlotsFor(std::size_t n) {
+struct Label {
+    std::string period;
+};
+
+// The slots of n periods. Labels are written under every period whose label fits beside its
+// neighbours' (a character of the 12-unit text is about 7 units wide), so that a month of days
+// is labelled every other day rather than in one smudge.
+Slots SlotsFor(std::size_t n, const std::vector<Label>& labels) {
     const bool few = n <= 12;
     const int slot = few ? 64 : 32;
-    return {slot, few ? 20 : 12, few ? 1 : (n + 11) / 12,
+    std::size_t longest = 0;
+    for (const Label& label : labels)
+        longest = std::max(longest, label.period.size());
+    const std::size_t fitting =
+        (longest * 7 + 8 + static_cast<std::size_t>(slot) - 1) / static_cast<std::size_t>(slot);
+    return {slot, few ? 20 : 12, std::max<std::size_t>({1, fitting, few ? 1 : (n + 11) / 12}),
             kLeft + static_cast<int>(n) * slot + kRight};
 }
 
@@ -169,16 +182,12 @@ bool HasPercentile(const HtmlPageInfo& info, const HtmlBill& bill) {
                        [](const BillRow& row) { return row.percentile.has_value(); });
 }
 
-struct Label {
-    std::string period;
-};
-
 void AppendBarChart(std::string& out, const HtmlBill& bill, const std::vector<Label>& labels) {
     const std::size_t n = bill.rows.size();
     std::int64_t top = 0;
     for (const BillRow& row : bill.rows)
         top = std::max({top, row.inBytes, row.outBytes});
-    const Slots slots = SlotsFor(n);
+    const Slots slots = SlotsFor(n, labels);
     const int width = slots.width;
     const double scale = top > 0 ? kPlotHeight / static_cast<double>(top) : 0;
     const int baseline = kTop + kPlotHeight;
@@ -255,7 +264,7 @@ void AppendRateChart(std::string& out, const HtmlPageInfo& info, const HtmlBill&
                                   row.percentile->inUpperBps, row.percentile->outUpperBps})
                 if (v)
                     top = std::max(top, *v);
-    const Slots slots = SlotsFor(n);
+    const Slots slots = SlotsFor(n, labels);
     const int width = slots.width;
     const double scale = top > 0 ? kPlotHeight / static_cast<double>(top) : 0;
     const int baseline = kTop + kPlotHeight;
