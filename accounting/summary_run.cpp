@@ -29,13 +29,6 @@ namespace {
 constexpr std::int64_t kFirstSecond = std::numeric_limits<std::int64_t>::min();
 constexpr std::int64_t kLastSecond = std::numeric_limits<std::int64_t>::max();
 
-LogStretchOptions StretchOptions(const SummaryQuery& query) {
-    LogStretchOptions options;
-    if (query.percentile) // the bound needs the maxima of the stretches longer than a sample
-        options.readMaximaBeyond = static_cast<std::uint64_t>(query.step);
-    return options;
-}
-
 std::unique_ptr<RatePercentiles> PercentilesFor(const SummaryQuery& query,
                                                 const PeriodCalendar& calendar) {
     if (!query.percentile)
@@ -69,6 +62,13 @@ std::optional<RowEstimate> EstimateOf(const std::vector<PeriodTotals>& rows,
 
 } // namespace
 
+LogStretchOptions StretchOptionsFor(const SummaryQuery& query) {
+    LogStretchOptions options;
+    if (query.percentile) // the bound needs the maxima of the stretches longer than a sample
+        options.readMaximaBeyond = static_cast<std::uint64_t>(query.step);
+    return options;
+}
+
 LogResult SumLog(const std::string& path, const SummaryQuery& query,
                  const PeriodCalendar& calendar) {
     if (!query.percentile)
@@ -76,7 +76,7 @@ LogResult SumLog(const std::string& path, const SummaryQuery& query,
     LogResult result;
     try {
         // One pass over the log feeds the totals and the percentiles alike.
-        LogStretches source(path, query.range, StretchOptions(query));
+        LogStretches source(path, query.range, StretchOptionsFor(query));
         PeriodCharge charge(calendar, query.range);
         const std::unique_ptr<RatePercentiles> percentiles = PercentilesFor(query, calendar);
         percentiles->BeginLog();
@@ -110,42 +110,57 @@ BillSum::~BillSum() = default;
 
 std::string BillSum::Add(const std::string& path) {
     try {
-        LogStretches source(path, m_query.range, StretchOptions(m_query));
-        PeriodCharge charge(m_calendar, m_query.range);
-        if (m_percentiles) {
-            m_percentiles->BeginLog();
-            Feed(source, charge, *m_percentiles);
-            m_percentiles->EndLog();
-        } else {
-            Feed(source, charge);
-        }
-        source.Close();
-        const std::vector<PeriodTotals> rows = charge.Rows();
-        auto period = m_periods.begin();
-        for (const PeriodTotals& row : rows) {
-            const std::int64_t key = m_calendar.PeriodStart(row.start);
-            while (period != m_periods.end() && period->first < key)
-                ++period;
-            if (period == m_periods.end() || period->first != key)
-                period = m_periods.insert(period, {key, Period{}});
-            Period& sum = period->second;
-            sum.in.Add(row.inBytes);
-            sum.out.Add(row.outBytes);
-            sum.leastCovered =
-                sum.logs == 0 ? row.coveredSeconds : std::min(sum.leastCovered, row.coveredSeconds);
-            ++sum.logs;
-        }
-        if (!rows.empty()) {
-            m_start = std::min(m_start, rows.front().start);
-            m_end = std::max(m_end, rows.back().end);
-        }
-        m_newestCovered = std::max(m_newestCovered, charge.CoveredEnd());
-        ++m_logs;
+        LogStretches source(path, m_query.range, StretchOptionsFor(m_query));
+        AddStretches(source, &source);
         return {};
     } catch (const std::exception& error) {
         m_failed = true;
         return WithFullStop(error.what());
     }
+}
+
+std::string BillSum::Add(StretchSource& source) {
+    try {
+        AddStretches(source, nullptr);
+        return {};
+    } catch (const std::exception& error) {
+        m_failed = true;
+        return WithFullStop(error.what());
+    }
+}
+
+void BillSum::AddStretches(StretchSource& source, LogStretches* file) {
+    PeriodCharge charge(m_calendar, m_query.range);
+    if (m_percentiles) {
+        m_percentiles->BeginLog();
+        Feed(source, charge, *m_percentiles);
+        m_percentiles->EndLog();
+    } else {
+        Feed(source, charge);
+    }
+    if (file)
+        file->Close();
+    const std::vector<PeriodTotals> rows = charge.Rows();
+    auto period = m_periods.begin();
+    for (const PeriodTotals& row : rows) {
+        const std::int64_t key = m_calendar.PeriodStart(row.start);
+        while (period != m_periods.end() && period->first < key)
+            ++period;
+        if (period == m_periods.end() || period->first != key)
+            period = m_periods.insert(period, {key, Period{}});
+        Period& sum = period->second;
+        sum.in.Add(row.inBytes);
+        sum.out.Add(row.outBytes);
+        sum.leastCovered =
+            sum.logs == 0 ? row.coveredSeconds : std::min(sum.leastCovered, row.coveredSeconds);
+        ++sum.logs;
+    }
+    if (!rows.empty()) {
+        m_start = std::min(m_start, rows.front().start);
+        m_end = std::max(m_end, rows.back().end);
+    }
+    m_newestCovered = std::max(m_newestCovered, charge.CoveredEnd());
+    ++m_logs;
 }
 
 LogResult BillSum::Result() const {

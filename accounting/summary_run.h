@@ -110,6 +110,10 @@ LogResult SumLog(const std::string& path, const SummaryRange& range,
 LogResult SumLog(const std::string& path, const SummaryQuery& query,
                  const PeriodCalendar& calendar);
 
+// What a source of a log's stretches must read for `query`: the maxima of the stretches longer
+// than a sample, where a percentile is asked for.
+LogStretchOptions StretchOptionsFor(const SummaryQuery& query);
+
 // Gathers the logs of one bill, one after another, then gives the bill's rows. The bill's range is
 // the query's; an open side takes the oldest (newest) covered second of any of its logs. Per
 // period of `calendar`: in and out bytes added over the logs; covered seconds the smallest of
@@ -127,6 +131,9 @@ public:
     // Sums one more log into the bill; returns its message (with a full stop), empty when it was
     // summed. After a failure the bill is of no use: a log that cannot be summed fails the bill.
     std::string Add(const std::string& path);
+    // The same for any other source of one log's stretches, made with StretchOptionsFor(query)
+    // and the query's range.
+    std::string Add(StretchSource& source);
 
     // The bill's rows (its error, should its totals not fit). Throws std::logic_error after a
     // failed Add.
@@ -134,6 +141,7 @@ public:
 
 private:
     struct Period;
+    void AddStretches(StretchSource& source, LogStretches* file);
 
     const SummaryQuery& m_query;
     const PeriodCalendar& m_calendar;
