@@ -232,7 +232,7 @@ TEST_F(SummaryCliTest, UsageErrorsExitWithTwo) {
         {{"--step", "5m", log}, "invalid --step '5m': not a whole number of seconds"},
         {{"--units", "bytes", log}, "invalid --units 'bytes': expected iec or si"},
         {{"--combine", "a", "--combine", "b", log}, "--combine is given more than once"},
-        {{"--format", "xml", log}, "invalid --format 'xml': expected text, csv or json"},
+        {{"--format", "xml", log}, "invalid --format 'xml': expected text, csv, json or html"},
         {{"--by", "day", "--by", "month", log}, "--by is given more than once"},
         {{"--start", "2026-01-02", "--end", "2026-01-01", log}, "--end is not later than --start"},
         {{}, "no LOGFILE given"},
