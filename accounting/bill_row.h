@@ -1,12 +1,15 @@
 #pragma once
 // The figures of one period of one log or combined bill, as the check and the web page read
-// them: the summary's CSV fields, with the percentile's where they were asked for. The page and
-// the check take these plain rows, so whatever summed them (one log, a bill, an archive) is not
-// known to them.
+// them: the summary's CSV fields, with the percentile's where they were asked for. A view of the
+// summary's own rows, filled only by BillRowOf, so that the page, the check and the CSV show the
+// same figures by construction.
 
 #include <cstdint>
 #include <optional>
 #include <string>
+
+#include "rate_percentile.h"
+#include "summary.h"
 
 namespace rodozez {
 
@@ -37,5 +40,10 @@ struct BillRow {
 
     bool operator==(const BillRow&) const = default;
 };
+
+// The row of the summary's `totals` for the log or bill named `log`, with the billing figures of
+// the same period when the summary computed them.
+BillRow BillRowOf(std::string log, const PeriodTotals& totals,
+                  const PercentileRow* percentile = nullptr);
 
 } // namespace rodozez

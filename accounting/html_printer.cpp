@@ -4,9 +4,11 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <vector>
 
 #include "summary_formats.h" // ByteFigure
-#include "traffic_check.h"   // RateFigure, PercentileOrdinal
+#include "traffic_check.h"   // PercentileOrdinal
+#include "units.h"           // BitRateFigure
 #include "wide_int.h"
 
 namespace rodozez {
@@ -33,10 +35,22 @@ struct Slots {
     int width; // of the whole chart
 };
 
-Slots SlotsFor(std::size_t n) {
+struct Label {
+    std::string period;
+};
+
+// The slots of n periods. Labels are written under every period whose label fits beside its
+// neighbours' (a character of the 12-unit text is about 7 units wide), so that a month of days
+// is labelled every other day rather than in one smudge.
+Slots SlotsFor(std::size_t n, const std::vector<Label>& labels) {
     const bool few = n <= 12;
     const int slot = few ? 64 : 32;
-    return {slot, few ? 20 : 12, few ? 1 : (n + 11) / 12,
+    std::size_t longest = 0;
+    for (const Label& label : labels)
+        longest = std::max(longest, label.period.size());
+    const std::size_t fitting =
+        (longest * 7 + 8 + static_cast<std::size_t>(slot) - 1) / static_cast<std::size_t>(slot);
+    return {slot, few ? 20 : 12, std::max<std::size_t>({1, fitting, few ? 1 : (n + 11) / 12}),
             kLeft + static_cast<int>(n) * slot + kRight};
 }
 
@@ -145,7 +159,7 @@ std::string Resolution(const std::optional<std::int64_t>& seconds) {
 // "69.3 Mbit/s", with "at most 77.8 Mbit/s" below it where the bound differs; the exact figure
 // in bits per second is the title, shown on pointing at it.
 std::string Rate(std::int64_t value) {
-    return "<span title=\"" + GroupedDigits(value) + " bit/s\">" + RateFigure(value) + "</span>";
+    return "<span title=\"" + GroupedDigits(value) + " bit/s\">" + BitRateFigure(value) + "</span>";
 }
 
 std::string RateCell(const std::optional<std::int64_t>& value,
@@ -168,16 +182,12 @@ bool HasPercentile(const HtmlPageInfo& info, const HtmlBill& bill) {
                        [](const BillRow& row) { return row.percentile.has_value(); });
 }
 
-struct Label {
-    std::string period;
-};
-
 void AppendBarChart(std::string& out, const HtmlBill& bill, const std::vector<Label>& labels) {
     const std::size_t n = bill.rows.size();
     std::int64_t top = 0;
     for (const BillRow& row : bill.rows)
         top = std::max({top, row.inBytes, row.outBytes});
-    const Slots slots = SlotsFor(n);
+    const Slots slots = SlotsFor(n, labels);
     const int width = slots.width;
     const double scale = top > 0 ? kPlotHeight / static_cast<double>(top) : 0;
     const int baseline = kTop + kPlotHeight;
@@ -254,7 +264,7 @@ void AppendRateChart(std::string& out, const HtmlPageInfo& info, const HtmlBill&
                                   row.percentile->inUpperBps, row.percentile->outUpperBps})
                 if (v)
                     top = std::max(top, *v);
-    const Slots slots = SlotsFor(n);
+    const Slots slots = SlotsFor(n, labels);
     const int width = slots.width;
     const double scale = top > 0 ? kPlotHeight / static_cast<double>(top) : 0;
     const int baseline = kTop + kPlotHeight;
@@ -268,13 +278,13 @@ void AppendRateChart(std::string& out, const HtmlPageInfo& info, const HtmlBill&
     out += "</title>\n<desc>A level line per period for in and for "
            "out; a dashed line above it where averaged rows leave the percentile a floor and "
            "MRTG's maxima give an upper bound. The highest is " +
-           RateFigure(top) + ". The table below gives every figure.</desc>\n";
+           BitRateFigure(top) + ". The table below gives every figure.</desc>\n";
     for (int part = 2; part >= 1; --part) {
         const int y = baseline - kPlotHeight * part / 2;
         out += "<line class=\"grid\" x1=\"" + std::to_string(kLeft) + "\" x2=\"" +
                std::to_string(width - kRight) + "\" y1=\"" + std::to_string(y) + "\" y2=\"" +
                std::to_string(y) + "\"/>\n<text x=\"" + std::to_string(kLeft - 6) + "\" y=\"" +
-               std::to_string(y + 4) + "\" text-anchor=\"end\">" + RateFigure(top * part / 2) +
+               std::to_string(y + 4) + "\" text-anchor=\"end\">" + BitRateFigure(top * part / 2) +
                "</text>\n";
     }
     out += "<line class=\"axis\" x1=\"" + std::to_string(kLeft) + "\" x2=\"" +
@@ -301,7 +311,7 @@ void AppendRateChart(std::string& out, const HtmlPageInfo& info, const HtmlBill&
                            "><title>";
                     out += std::string(what) + " " + std::string(line.name) + ", ";
                     AppendEscaped(out, labels[i].period);
-                    out += ": " + RateFigure(value) + "</title></line>\n";
+                    out += ": " + BitRateFigure(value) + "</title></line>\n";
                 };
                 if (line.value)
                     segment(*line.value, false, name);

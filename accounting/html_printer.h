@@ -6,11 +6,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "bill_row.h"
+#include "summary_formats.h"
 
 namespace rodozez {
 
@@ -36,6 +38,11 @@ using HtmlPeriodText = std::function<std::string(std::int64_t start, std::int64_
 // The whole page, UTF-8. Throws nothing of its own; `periodText` may throw.
 std::string FormatHtmlPage(const HtmlPageInfo& info, const std::vector<HtmlBill>& bills,
                            const HtmlPeriodText& periodText);
+
+// The page as one of the summary's printers: fed by the summary exactly as the CSV is, each
+// log's rows kept (through BillRowOf) until End writes the whole page. Each log is one bill,
+// titled with its title.
+std::unique_ptr<SummaryWriter> MakeHtmlWriter(HtmlPageInfo info, HtmlPeriodText periodText);
 
 // `text` safe inside an element or a quoted attribute: & < > " ' as references, and bytes that
 // are not UTF-8 as U+FFFD.

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "summary_formats.h" // ByteFigure
+#include "units.h"           // BitRateFigure
 #include "wide_int.h"
 
 namespace rodozez {
@@ -110,6 +111,15 @@ std::string LimitBytes(std::int64_t bytes) {
     const std::size_t zeros = text.find(".00 ");
     if (zeros != std::string::npos)
         text.erase(zeros, 3);
+    return text;
+}
+
+// A committed rate as people write it: "100 Mbit/s" rather than "100.0 Mbit/s".
+std::string LimitRate(std::int64_t bitsPerSecond) {
+    std::string text = BitRateFigure(bitsPerSecond);
+    const std::size_t zero = text.find(".0 ");
+    if (zero != std::string::npos)
+        text.erase(zero, 2);
     return text;
 }
 
@@ -276,7 +286,7 @@ void CheckRate(const CheckLog& log, const CheckThresholds& t, const std::string&
         return;
     answer.text += ", " + name + " percentile " + std::string(measured->words) + " ";
     if (coarse && !upper) {
-        answer.text += RateFigure(measured->value) + " from " +
+        answer.text += BitRateFigure(measured->value) + " from " +
                        ResolutionText(*p->longestStretchSeconds) + ", its upper bound unknown";
         if (asked) {
             answer.status = Worse(answer.status, CheckStatus::Unknown);
@@ -287,11 +297,11 @@ void CheckRate(const CheckLog& log, const CheckThresholds& t, const std::string&
     const Picked& held = coarse ? *upper : *measured;
     const CheckStatus status = Evaluate(Get(t.warningRate), Get(t.criticalRate), held.value);
     answer.status = Worse(answer.status, status);
-    answer.text += coarse ? "at most " + RateFigure(held.value) : RateFigure(held.value);
+    answer.text += coarse ? "at most " + BitRateFigure(held.value) : BitRateFigure(held.value);
     if (const std::optional<std::int64_t> limit = Limit(t.warningRate, t.criticalRate))
-        answer.text += " of " + RateFigure(*limit);
+        answer.text += " of " + LimitRate(*limit);
     if (coarse)
-        answer.text += " (" + RateFigure(measured->value) + " measured from " +
+        answer.text += " (" + BitRateFigure(measured->value) + " measured from " +
                        ResolutionText(*p->longestStretchSeconds) + ")";
     answer.text += Tag(status);
     if (asked)
@@ -385,30 +395,6 @@ std::string PercentileOrdinal(std::string_view percentile) {
                                     : ends("3", "13") ? "rd"
                                                       : "th";
     return std::string(percentile) + std::string(suffix);
-}
-
-std::string RateFigure(std::int64_t bitsPerSecond) {
-    static constexpr const char* kUnits[] = {"bit/s", "kbit/s", "Mbit/s", "Gbit/s", "Tbit/s"};
-    if (bitsPerSecond < 1000)
-        return std::to_string(bitsPerSecond) + " bit/s";
-    std::size_t unit = 0;
-    std::int64_t scale = 1;
-    while (unit + 1 < std::size(kUnits) && bitsPerSecond / scale >= 1000) {
-        scale *= 1000;
-        ++unit;
-    }
-    const std::int64_t whole = bitsPerSecond / scale;
-    const int decimals = whole < 10 ? 2 : whole < 100 ? 1 : 0;
-    std::int64_t divisor = scale;
-    for (int i = 0; i < decimals; ++i)
-        divisor /= 10;
-    // Rounded half up without overflow near the largest value.
-    const std::int64_t scaled =
-        bitsPerSecond / divisor + (bitsPerSecond % divisor * 2 >= divisor ? 1 : 0);
-    std::string digits = std::to_string(scaled);
-    if (decimals > 0)
-        digits.insert(digits.size() - static_cast<std::size_t>(decimals), 1, '.');
-    return digits + " " + kUnits[unit];
 }
 
 } // namespace rodozez

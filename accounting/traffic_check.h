@@ -74,7 +74,4 @@ int CheckExitCode(CheckStatus status);
 // "95th", "99.9th", "1st", "2nd", "3rd", "11th": the percentile as given, as an ordinal.
 std::string PercentileOrdinal(std::string_view percentile);
 
-// A bit rate in SI units with three significant digits: "950 bit/s", "69.3 Mbit/s".
-std::string RateFigure(std::int64_t bitsPerSecond);
-
 } // namespace rodozez

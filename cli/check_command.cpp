@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
+#include <stdexcept>
 #include <string_view>
+
+#include "billing_options.h"
 
 namespace rodozez {
 namespace {
@@ -25,26 +27,14 @@ CheckOf ReadOf(std::string_view option, std::string_view value) {
          "\"");
 }
 
-// A percentile as the summary takes it: a decimal number above 0, at most 100.
-std::string ReadPercentile(const std::string& value) {
-    double number = 0;
-    const char* end = value.data() + value.size();
-    const bool plain =
-        !value.empty() && value.find_first_not_of("0123456789.") == std::string::npos;
-    const auto [stop, error] = std::from_chars(value.data(), end, number);
-    if (!plain || error != std::errc() || stop != end || !(number > 0 && number <= 100))
-        Fail("--percentile takes a number above 0, at most 100, not \"" + value + "\"");
-    return value;
-}
-
-int ReadBillingDay(const std::string& value) {
-    if (value.empty() || value.size() > 2 ||
-        value.find_first_not_of("0123456789") != std::string::npos)
-        Fail("--billing-day takes a day from 1 to 31, not \"" + value + "\"");
-    const int day = std::stoi(value);
-    if (day < 1 || day > 31)
-        Fail("--billing-day takes a day from 1 to 31, not \"" + value + "\"");
-    return day;
+// A billing option's value through the summary's own reader, so both take the same texts.
+template <typename Reader>
+auto ReadBilling(const std::string& name, const std::string& value, Reader reader) {
+    try {
+        return reader(value);
+    } catch (const std::invalid_argument& error) {
+        Fail("invalid --" + name + " '" + value + "': " + error.what());
+    }
 }
 
 } // namespace
@@ -59,6 +49,11 @@ CheckRequest ReadCheckArguments(const std::vector<std::string>& arguments) {
                                 arguments.end());
             break;
         }
+        // The two short options every plugin answers, as monitoring systems' users type them.
+        if (argument == "-h" || argument == "-V") {
+            (argument == "-h" ? request.help : request.version) = true;
+            continue;
+        }
         if (!argument.starts_with("--") || argument.size() == 2) {
             request.logs.push_back(argument);
             continue;
@@ -69,10 +64,11 @@ CheckRequest ReadCheckArguments(const std::vector<std::string>& arguments) {
             inlineValue = name.substr(equals + 1);
             name.erase(equals);
         }
-        if (name == "check" || name == "help") {
+        if (name == "check" || name == "help" || name == "version") {
             if (inlineValue)
                 Fail("--" + name + " takes no value");
             request.help = request.help || name == "help";
+            request.version = request.version || name == "version";
             continue;
         }
         static constexpr std::array<std::string_view, 14> kValued = {"warning-bytes",
@@ -122,17 +118,16 @@ CheckRequest ReadCheckArguments(const std::vector<std::string>& arguments) {
         else if (name == "rate-of") {
             t.rateOf = ReadOf(name, value);
         } else if (name == "percentile")
-            t.percentile = ReadPercentile(value);
-        else if (name == "step") {
-            if (value.empty() || value.size() > 5 ||
-                value.find_first_not_of("0123456789") != std::string::npos ||
-                std::stoi(value) == 0 || 86400 % std::stoi(value) != 0)
-                Fail("--step takes a positive divisor of 86400 seconds, not \"" + value + "\"");
-            t.stepSeconds = std::stoi(value);
-        } else if (name == "by")
+            t.percentile = ReadBilling(name, value, ReadPercentile).Text();
+        else if (name == "step")
+            t.stepSeconds = ReadBilling(name, value, ReadStep);
+        else if (name == "by") {
+            if (value != "hour" && value != "day" && value != "week" && value != "month" &&
+                value != "year")
+                Fail("invalid --by '" + value + "': expected hour, day, week, month or year");
             request.by = value;
-        else if (name == "billing-day")
-            request.billingDay = ReadBillingDay(value);
+        } else if (name == "billing-day")
+            request.billingDay = ReadBilling(name, value, ReadBillingDay);
         else if (name == "tz")
             request.zone = value;
         else if (name == "combine")
@@ -140,8 +135,11 @@ CheckRequest ReadCheckArguments(const std::vector<std::string>& arguments) {
         else if (name == "config")
             request.config = value;
     }
-    if (request.help)
+    if (request.help || request.version)
         return request;
+    const CheckThresholds& t = request.thresholds;
+    request.wantsPercentile = t.warningRate || t.criticalRate ||
+                              std::find(seen.begin(), seen.end(), "percentile") != seen.end();
     if (request.billingDay && request.by != "month")
         Fail("--billing-day needs --by month");
     if (request.logs.empty() && request.config.empty())
@@ -150,23 +148,39 @@ CheckRequest ReadCheckArguments(const std::vector<std::string>& arguments) {
 }
 
 std::string CheckHelpText() {
-    return "rodozez-sum --check [options] LOG... | --config FILE\n"
-           "Checks the current billing period for a monitoring system: one line\n"
-           "\"RODOZEZ OK|WARNING|CRITICAL|UNKNOWN - text | performance data\", exit 0, 1, 2 or 3.\n"
+    return "Usage: rodozez-sum --check [options] LOGFILE...|--config MRTG.CFG\n"
+           "Checks the current billing period (the one holding now) for a monitoring system, as\n"
+           "a plugin answers: one line \"RODOZEZ OK|WARNING|CRITICAL|UNKNOWN - text | "
+           "performance\n"
+           "data\", exit 0, 1, 2 or 3. Any error is UNKNOWN with its message, exit 3.\n"
            "\n"
-           "Thresholds are ranges: N (alert outside 0..N), N: (below N), ~:N (above N),\n"
-           "N:M (outside N..M), @N:M (inside N..M).\n"
-           "  --warning-bytes, --critical-bytes RANGE  bytes so far and expected for the period\n"
-           "                                           (B, kB, MB, GB, TB, KiB, MiB, GiB, TiB)\n"
-           "  --quota-of in|out|total|max              what the quota counts (total)\n"
-           "  --warning-rate, --critical-rate RANGE    the percentile, or its upper bound where\n"
-           "                                           the period has averaged rows (bit/s,\n"
-           "                                           kbit/s, Mbit/s, Gbit/s)\n"
-           "  --rate-of in|out|total|max               which percentile (max)\n"
-           "  --percentile P                           (95)\n"
-           "  --warning-age, --critical-age RANGE      age of the newest entry (s, min, h, d)\n"
-           "The period: --by hour|day|week|month|year (month), --billing-day N, --tz ZONE,\n"
-           "--combine NAME for one bill of all logs.\n"
+           "Options:\n"
+           "  -h, --help                       Displays this help (exit 0).\n"
+           "  -V, --version                    Displays version information (exit 0).\n"
+           "  --check                          Run the monitoring check.\n"
+           "  --warning-bytes <RANGE>          Bytes so far, and expected for the whole\n"
+           "                                   period, that warn (B, kB, MB, GB, TB, KiB,\n"
+           "                                   MiB, GiB, TiB).\n"
+           "  --critical-bytes <RANGE>         The same, critical.\n"
+           "  --quota-of <in|out|total|max>    What the bytes count (default total).\n"
+           "  --warning-rate <RANGE>           The percentile's rate that warns, or its\n"
+           "                                   upper bound where rows are averaged (bit/s,\n"
+           "                                   kbit/s, Mbit/s, Gbit/s).\n"
+           "  --critical-rate <RANGE>          The same, critical.\n"
+           "  --rate-of <in|out|total|max>     Which percentile (default max).\n"
+           "  --percentile <P>                 The percentile (default 95).\n"
+           "  --step <SECONDS>                 The percentile's samples (default 300).\n"
+           "  --warning-age <RANGE>            Age of the newest entry that warns (s, min,\n"
+           "                                   h, d).\n"
+           "  --critical-age <RANGE>           The same, critical.\n"
+           "  --by <hour|day|week|month|year>  The period (default month).\n"
+           "  --billing-day <DAY>              With --by month: months start on this day.\n"
+           "  --tz <ZONE>                      The period's clock (default UTC).\n"
+           "  --combine <NAME>                 Check all the logs as one bill named NAME.\n"
+           "  --config <MRTG.CFG>              Check the logs of this MRTG configuration.\n"
+           "\n"
+           "RANGE alerts outside 0..N for N, below N for N:, above N for ~:N, outside N..M for\n"
+           "N:M, inside N..M for @N:M.\n"
            "\n"
            "Example: rodozez-sum --check --warning-bytes 1.8TiB --critical-bytes 2TiB \\\n"
            "  --warning-age 15min --critical-age 1h /var/www/mrtg/router_2.log\n";

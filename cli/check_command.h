@@ -24,16 +24,20 @@ struct CheckRequest {
     // The period and the logs, as the summary reads them.
     std::string by = "month";
     std::optional<int> billingDay;
-    std::string zone; // empty: the system's
+    std::string zone; // empty: UTC, as the summary's default
     std::string combine;
     std::string config;
     std::vector<std::string> logs;
-    bool help = false;
+    // Whether the percentile is to be computed: --percentile or a committed rate was given.
+    bool wantsPercentile = false;
+    bool help = false;    // --help or -h: the help, exit 0
+    bool version = false; // --version or -V: the version, exit 0
 };
 
 // Reads the arguments after the program's name ("--check" among them). Options take their
-// value as "--name=value" or "--name value"; "--" ends them. Throws CheckUsageError for an
-// unknown option, a missing or repeated value, a bad range or choice, and for no log at all.
+// value as "--name=value" or "--name value"; "--" ends them; -h and -V are --help and --version.
+// Throws CheckUsageError for an unknown option, a missing or repeated value, a bad range or choice,
+// and for no log at all.
 CheckRequest ReadCheckArguments(const std::vector<std::string>& arguments);
 
 // What --check --help prints.

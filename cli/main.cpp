@@ -12,6 +12,7 @@
 #include <string>
 
 #include "arguments.h"
+#include "check_run.h"
 #include "collect_command.h"
 #include "command_line.h"
 #include "errors.h"
@@ -111,6 +112,8 @@ int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(kProgram);
     QCoreApplication::setApplicationVersion(RODOZEZ_VERSION);
+    if (rodozez::WantsCheck(arguments))
+        return rodozez::RunCheck(arguments);
     if (rodozez::WantsCollect(arguments))
         return rodozez::RunCollect(arguments);
     if (rodozez::WantsSummary(arguments))

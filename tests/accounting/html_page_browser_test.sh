@@ -1,18 +1,36 @@
 #!/usr/bin/env bash
 # The web page as a browser shows it: writes the sample page (html_page_sample, whose figures
-# are listed below), has tidy check its markup (no error, no warning), then lets headless
+# are listed below), or with --program a page rodozez-sum writes of a log made here (its
+# figures taken from the CSV of the same summary), has tidy check its markup (no error, no
+# warning), then lets headless
 # Chromium lay it out in a narrow and a wide window (the page no wider than either) and reads back where each bar of the
 # chart was drawn: every bar stands on one baseline, in left of out within a period and the
 # periods in order, its height in proportion to its bytes, and its title giving those bytes.
 #
 #   html_page_browser_test.sh PATH/TO/html_page_sample
+#   html_page_browser_test.sh --program PATH/TO/rodozez-sum
 set -euo pipefail
 
-sample=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-"$sample" "$work/page.html"
+if [ "$1" = --program ]; then
+    # Twelve days of 5-minute entries, their rates changing from day to day, newest first.
+    awk 'BEGIN {
+        newest = 1773187200
+        print newest, 1, 1
+        for (t = newest; t > newest - 12 * 86400; t -= 300) {
+            day = int(t / 86400)
+            print t, 1000 + day % 5 * 700, 4000 - day % 3 * 1500, 5000, 9000
+        }
+    }' >"$work/router_2.log"
+    options=(--summary --by day --start 2026-03-01 --percentile 95 "$work/router_2.log")
+    SOURCE_DATE_EPOCH=1773190800 "$2" "${options[@]}" --format html >"$work/page.html"
+    expected=$("$2" "${options[@]}" --format csv |
+        awk -F, 'NR > 1 { printf "in %s\nout %s\n", $4, $5 }')$'\n'
+else
+    "$1" "$work/page.html"
+fi
 
 if ! tidy -q -e "$work/page.html" 2>"$work/tidy.txt"; then
     echo "tidy finds fault with the page:" >&2
@@ -20,13 +38,15 @@ if ! tidy -q -e "$work/page.html" 2>"$work/tidy.txt"; then
     exit 1
 fi
 
-# The figures html_page_sample writes, in GiB, oldest month first.
-in_gib=(800 1200 400 1600 1000 200)
-out_gib=(300 600 900 100 500 50)
-expected=
-for i in "${!in_gib[@]}"; do
-    expected+="in $((in_gib[i] << 30))"$'\n'"out $((out_gib[i] << 30))"$'\n'
-done
+if [ "$1" != --program ]; then
+    # The figures html_page_sample writes, in GiB, oldest month first.
+    in_gib=(800 1200 400 1600 1000 200)
+    out_gib=(300 600 900 100 500 50)
+    expected=
+    for i in "${!in_gib[@]}"; do
+        expected+="in $((in_gib[i] << 30))"$'\n'"out $((out_gib[i] << 30))"$'\n'
+    done
+fi
 
 # The page itself has no script; a copy gets one that writes each bar's box where --dump-dom
 # shows it.

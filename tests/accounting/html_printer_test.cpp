@@ -122,7 +122,7 @@ TEST(FormatHtmlPage, ShowsThePercentileAndItsBoundWhereTheyDiffer) {
     EXPECT_THAT(page, testing::HasSubstr(
                           "<td><span title=\"50\u202f000\u202f000 bit/s\">50.0 Mbit/s</span><br>at "
                           "most <span title=\"77\u202f800\u202f000 bit/s\">77.8 Mbit/s</span></td>"
-                          "<td><span title=\"9\u202f000\u202f000 bit/s\">9.00 Mbit/s</span><br>"
+                          "<td><span title=\"9\u202f000\u202f000 bit/s\">9.0 Mbit/s</span><br>"
                           "bound unknown</td>"));
     EXPECT_THAT(page, testing::HasSubstr("<td>30-minute</td>"));
     EXPECT_THAT(page, testing::HasSubstr("<td>0</td><td>none</td><td>none</td><td>none</td>"));

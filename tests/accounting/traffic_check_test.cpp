@@ -323,17 +323,6 @@ TEST(CheckExitCode, FollowsTheStatus) {
               "RODOZEZ UNKNOWN - Bad threshold \"x/y\"");
 }
 
-TEST(RateFigure, GivesThreeFiguresInSiUnits) {
-    EXPECT_EQ(RateFigure(0), "0 bit/s");
-    EXPECT_EQ(RateFigure(999), "999 bit/s");
-    EXPECT_EQ(RateFigure(1000), "1.00 kbit/s");
-    EXPECT_EQ(RateFigure(69'349'999), "69.3 Mbit/s");
-    EXPECT_EQ(RateFigure(69'350'000), "69.4 Mbit/s");
-    EXPECT_EQ(RateFigure(950'000), "950 kbit/s");
-    EXPECT_EQ(RateFigure(1'234'567'890), "1.23 Gbit/s");
-    EXPECT_EQ(RateFigure(INT64_MAX), "9223372 Tbit/s");
-}
-
 TEST(PercentileOrdinal, NamesTheRank) {
     EXPECT_EQ(PercentileOrdinal("95"), "95th");
     EXPECT_EQ(PercentileOrdinal("1"), "1st");

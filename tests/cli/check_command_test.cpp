@@ -73,17 +73,19 @@ TEST(ReadCheckArguments, RejectsBadOptions) {
         {{"--check", "--quota-of", "both", "a.log"},
          "--quota-of takes in, out, total or max, not \"both\""},
         {{"--check", "--percentile", "0", "a.log"},
-         "--percentile takes a number above 0, at most 100, not \"0\""},
+         "invalid --percentile '0': must be more than 0 and at most 100"},
         {{"--check", "--percentile", "100.5", "a.log"},
-         "--percentile takes a number above 0, at most 100, not \"100.5\""},
+         "invalid --percentile '100.5': must be more than 0 and at most 100"},
         {{"--check", "--percentile", "inf", "a.log"},
-         "--percentile takes a number above 0, at most 100, not \"inf\""},
-        {{"--check", "--step", "7", "a.log"},
-         "--step takes a positive divisor of 86400 seconds, not \"7\""},
+         "invalid --percentile 'inf': not a decimal number"},
+        {{"--check", "--step", "7", "a.log"}, "invalid --step '7': not a divisor of 86400 seconds"},
         {{"--check", "--billing-day", "32", "a.log"},
-         "--billing-day takes a day from 1 to 31, not \"32\""},
+         "invalid --billing-day '32': not a day of the month from 1 to 31"},
         {{"--check", "--by", "day", "--billing-day", "5", "a.log"},
          "--billing-day needs --by month"},
+        {{"--check", "--by", "fortnight", "a.log"},
+         "invalid --by 'fortnight': expected hour, day, week, month or year"},
+        {{"--check", "--version=2", "a.log"}, "--version takes no value"},
         {{"--check", "--warning", "5", "a.log"}, "Unknown option --warning"},
         {{"--check", "--critical-bytes", "1", "--critical-bytes", "2", "a.log"},
          "--critical-bytes is given more than once"},
@@ -103,6 +105,9 @@ TEST(ReadCheckArguments, RejectsBadOptions) {
 
 TEST(ReadCheckArguments, HelpNeedsNoLog) {
     EXPECT_TRUE(ReadCheckArguments({"--check", "--help"}).help);
+    EXPECT_TRUE(ReadCheckArguments({"--check", "-h"}).help);
+    EXPECT_TRUE(ReadCheckArguments({"--check", "--version"}).version);
+    EXPECT_TRUE(ReadCheckArguments({"--check", "-V"}).version);
     EXPECT_NE(CheckHelpText().find("--warning-bytes"), std::string::npos);
 }
 

@@ -1,5 +1,5 @@
-// The manual page and --help must list the same options (all three modes): an option added to the program but not
-// to the page, or left in the page after it is gone, fails here.
+// The manual page and --help (all four modes) must list the same options: an option added to the
+// program but not to the page, or left in the page after it is gone, fails here.
 
 #include <cstdio>
 #include <fstream>
@@ -35,7 +35,7 @@ Options OptionsOfHelp(const std::string& help) {
     while (std::getline(lines, line) && line != "Options:") {
     }
     Options options;
-    const std::regex name(R"((^|[ ,])(--?[a-z][a-z-]*))");
+    const std::regex name(R"((^|[ ,])(--?[a-zA-Z][a-z-]*))");
     while (std::getline(lines, line) && !line.empty()) {
         const std::size_t first = line.find_first_not_of(' ');
         if (first == std::string::npos || line[first] != '-')
@@ -54,7 +54,7 @@ Options OptionsOfManualPage(const std::string& page) {
     while (std::getline(lines, line) && line != ".SH OPTIONS") {
     }
     Options options;
-    const std::regex name(R"(\\fB((\\-){1,2}[a-z][a-z\\-]*)\\fR)");
+    const std::regex name(R"(\\fB((\\-){1,2}[a-zA-Z][a-z\\-]*)\\fR)");
     bool tag = false;
     while (std::getline(lines, line) && !line.starts_with(".SH")) {
         if (tag) {
@@ -74,14 +74,17 @@ TEST(ManualPage, ListsTheOptionsThatHelpLists) {
     const Options report = OptionsOfHelp(Output("--help"));
     const Options summary = OptionsOfHelp(Output("--summary --help"));
     const Options collect = OptionsOfHelp(Output("--collect --help"));
+    const Options check = OptionsOfHelp(Output("--check --help"));
     // Guards against a parser that finds nothing in either text.
     ASSERT_TRUE(report.contains("--start") && report.contains("-h")) << report.size();
     ASSERT_TRUE(summary.contains("--tz")) << summary.size();
     ASSERT_TRUE(collect.contains("--archive")) << collect.size();
+    ASSERT_TRUE(check.contains("--warning-bytes") && check.contains("-V")) << check.size();
 
     Options help = report;
     help.insert(summary.begin(), summary.end());
     help.insert(collect.begin(), collect.end());
+    help.insert(check.begin(), check.end());
     EXPECT_EQ(OptionsOfManualPage(page), help);
 }
 
