@@ -108,6 +108,13 @@ RatePercentiles::RatePercentiles(const PeriodCalendar& calendar, std::int64_t st
         m_pieces.reserve(static_cast<std::size_t>(expected));
 }
 
+void RatePercentiles::Clear() noexcept {
+    m_logOpen = false;
+    m_pieces.clear();
+    m_current = 0;
+    m_period = {0, 0};
+}
+
 void RatePercentiles::BeginLog() {
     if (m_logOpen)
         throw std::logic_error("A log's percentiles began before the last one ended");
