@@ -70,16 +70,79 @@ SummaryOutcome SummarizeLogs(const SummaryRequest& request, const std::atomic<bo
 CoveredDays CoveredDaysOf(const SummaryOutcome& outcome, const QTimeZone& zone) {
     std::int64_t first = std::numeric_limits<std::int64_t>::max();
     std::int64_t end = std::numeric_limits<std::int64_t>::min();
+    std::int64_t oldestEnd = std::numeric_limits<std::int64_t>::max();
     for (const LogOutcome& log : outcome.logs) {
         if (log.rows.empty())
             continue;
         first = std::min(first, log.rows.front().start);
         end = std::max(end, log.rows.back().end);
+        oldestEnd = std::min(oldestEnd, log.rows.back().end);
     }
     if (first >= end)
         return {};
-    return {QDateTime::fromSecsSinceEpoch(first, zone).date(),
-            QDateTime::fromSecsSinceEpoch(end - 1, zone).date()};
+    const auto day = [&zone](std::int64_t second) {
+        return QDateTime::fromSecsSinceEpoch(second, zone).date();
+    };
+    return {day(first), day(end - 1), day(std::max(first + 1, oldestEnd) - 1)};
+}
+
+OpenedLogs SummarizeOpenedLogs(SummaryRequest request, const std::atomic<bool>& cancelled) {
+    SummaryRequest open = request;
+    open.range = {};
+    open.by = SummaryBy::Day;
+    SummaryOutcome whole = SummarizeLogs(open, cancelled);
+    if (cancelled.load())
+        return {};
+    OpenedLogs opened;
+    opened.days = CoveredDaysOf(whole, request.zone);
+    if (!opened.days.first.isValid()) {
+        opened.outcome = SummarizeLogs(request, cancelled);
+        return opened;
+    }
+    const QDate newestMonth(opened.days.oldestLast.year(), opened.days.oldestLast.month(), 1);
+    request.range =
+        WholeDays(std::max(opened.days.first, newestMonth), opened.days.last, request.zone);
+    opened.outcome = request.by == SummaryBy::Day ? CutToDays(whole, request.range)
+                                                  : SummarizeLogs(request, cancelled);
+    opened.outcome.request = request;
+    return opened;
+}
+
+SummaryOutcome CutToDays(const SummaryOutcome& whole, const SummaryRange& range) {
+    SummaryOutcome cut;
+    cut.request = whole.request;
+    cut.request.range = range;
+    const std::unique_ptr<SummaryCalendar> days =
+        ZoneCalendars(whole.request.zone)(PeriodKind::Day);
+    LogCombiner combiner(*days);
+    const std::int64_t start = range.start.value_or(0);
+    const std::int64_t end = range.end.value_or(start);
+    for (const LogOutcome& log : whole.logs) {
+        LogOutcome& rows = cut.logs.emplace_back();
+        rows.path = log.path;
+        rows.error = log.error;
+        if (!log.error.isEmpty())
+            continue;
+        // The log's rows lie within its own days; a day holds at most one of them.
+        auto next = std::lower_bound(log.rows.begin(), log.rows.end(), start,
+                                     [&days](const PeriodTotals& row, std::int64_t day) {
+                                         return days->PeriodStart(row.start) < day;
+                                     });
+        for (std::int64_t day = start; day < end; day = days->NextPeriodStart(day)) {
+            const std::int64_t dayEnd = std::min(end, days->NextPeriodStart(day));
+            PeriodTotals row{day, dayEnd, 0, 0, 0};
+            if (next != log.rows.end() && next->start < dayEnd) {
+                row.inBytes = next->inBytes;
+                row.outBytes = next->outBytes;
+                row.coveredSeconds = next->coveredSeconds;
+                ++next;
+            }
+            rows.rows.push_back(row);
+        }
+        combiner.Add(rows.rows);
+    }
+    cut.combined = combiner.Rows();
+    return cut;
 }
 
 SummaryRange WholeDays(QDate from, QDate to, const QTimeZone& zone) {

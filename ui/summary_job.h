@@ -45,13 +45,32 @@ struct SummaryOutcome {
 // summed before the first one left out. Never throws for a log's sake.
 SummaryOutcome SummarizeLogs(const SummaryRequest& request, const std::atomic<bool>& cancelled);
 
-// The days that the logs' entries cover in `zone`, from the outcome of a whole-range summary
-// with both sides open: the first and last covered day. Invalid dates when nothing is covered.
+// The days that the logs' entries cover in `zone`, from the outcome of a summary with both sides
+// open: the first and last covered day, and the oldest of the logs' last covered days. Invalid
+// dates when nothing is covered.
 struct CoveredDays {
     QDate first;
     QDate last;
+    QDate oldestLast;
 };
 CoveredDays CoveredDaysOf(const SummaryOutcome& outcome, const QTimeZone& zone);
+
+// What opening logs shows first: every log's newest month, that is the days from the first of the
+// month of the oldest of the logs' last covered days (no earlier than the first covered day) to
+// the newest covered day, summed as `request` asks over those days. `request`'s own range stays
+// when the logs cover nothing.
+struct OpenedLogs {
+    CoveredDays days;
+    SummaryOutcome outcome;
+};
+// The logs are read once, by day over both sides open, for their days and (for a request by
+// day) the view too; by other periods the view is a second sum. Cancelled: an empty outcome.
+OpenedLogs SummarizeOpenedLogs(SummaryRequest request, const std::atomic<bool>& cancelled);
+
+// `whole`, summed by day with both sides open, as a sum by day over `range` (whole days within
+// the logs' days) gives it: each log's rows of those days, the days it does not cover as empty
+// rows, and the logs combined again.
+SummaryOutcome CutToDays(const SummaryOutcome& whole, const SummaryRange& range);
 
 // [the zone's midnight starting `from`, the one ending `to`), as Unix seconds: whole days, both
 // included. An empty range when `to` is before `from`.

@@ -20,6 +20,7 @@
 #include <QSaveFile>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QSvgGenerator>
 #include <QTableView>
@@ -280,11 +281,13 @@ void TSummaryWindow::OpenLogs(const QStringList& paths) {
     setWindowTitle(paths.size() == 1
                        ? tr("Summary of %1").arg(QFileInfo(paths.first()).fileName())
                        : tr("Summary of %1 logs").arg(QLocale().toString(paths.size())));
-    // First the days the logs cover, which become the range; then the sum over them.
+    // The days the logs cover become the range, and the view over them comes from the same
+    // reading of the logs.
     SummaryRequest request;
     request.paths = m_paths;
-    request.by = SummaryBy::WholeRange;
+    request.by = ChosenBy();
     request.zone = ChosenZone();
+    request.range = WholeDays(FromDate->date(), ToDate->date(), request.zone);
     Start(std::move(request), true);
     show();
     raise();
@@ -333,33 +336,37 @@ void TSummaryWindow::Start(SummaryRequest request, bool fitDates) {
     QThreadPool::globalInstance()->start([request = std::move(request), cancel = m_cancel,
                                           self = QPointer<TSummaryWindow>(this), generation,
                                           fitDates] {
-        auto outcome = std::make_shared<const SummaryOutcome>(SummarizeLogs(request, *cancel));
+        OpenedLogs opened;
+        if (fitDates)
+            opened = SummarizeOpenedLogs(request, *cancel);
+        else
+            opened.outcome = SummarizeLogs(request, *cancel);
         if (cancel->load())
             return;
+        auto outcome = std::make_shared<const SummaryOutcome>(std::move(opened.outcome));
         // Back on the window's thread; the window may be gone by then.
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [self, generation, outcome = std::move(outcome), fitDates]() mutable {
+            [self, generation, outcome = std::move(outcome), days = opened.days]() mutable {
                 if (self)
-                    self->Finished(generation, std::move(outcome), fitDates);
+                    self->Finished(generation, std::move(outcome), days);
             },
             Qt::QueuedConnection);
     });
 }
 
 void TSummaryWindow::Finished(std::uint64_t generation,
-                              std::shared_ptr<const SummaryOutcome> outcome, bool fitDates) {
+                              std::shared_ptr<const SummaryOutcome> outcome,
+                              const CoveredDays& days) {
     if (generation != m_generation)
         return; // a later change started a newer sum
-    if (fitDates) {
-        // The month of the newest covered day, up to that day: the billing period so far.
-        const CoveredDays days = CoveredDaysOf(*outcome, outcome->request.zone);
-        if (days.first.isValid()) {
-            FromDate->setDate(std::max(days.first, QDate(days.last.year(), days.last.month(), 1)));
-            ToDate->setDate(days.last);
-        }
-        ScheduleRecompute(); // over the new range, even when the dates happened not to change
-        return;
+    if (days.first.isValid()) {
+        // The outcome is over the logs' newest months already: the dates follow it quietly.
+        const QSignalBlocker fromBlocker(FromDate);
+        const QSignalBlocker toBlocker(ToDate);
+        FromDate->setDate(
+            std::max(days.first, QDate(days.oldestLast.year(), days.oldestLast.month(), 1)));
+        ToDate->setDate(days.last);
     }
     m_computing = false;
     Show(std::move(outcome));

@@ -40,8 +40,9 @@ public:
 
     // The file dialog for several logs at once; false when the user cancels it.
     bool ChooseLogs();
-    // Shows the window (or raises it) and sums `paths` from the first of the month of their
-    // newest covered day up to that day (no earlier than their oldest).
+    // Shows the window (or raises it) and sums `paths` over every log's newest month: from the
+    // first of the month of the oldest of their last covered days (no earlier than their first
+    // covered day) up to their newest covered day.
     void OpenLogs(const QStringList& paths);
     // The chosen logs, then OpenLogs: what Log > Summary does.
     void ChooseAndOpenLogs();
@@ -97,11 +98,11 @@ private:
     // Coalesces the changes of one event round (both dates set together) into one new sum.
     void ScheduleRecompute();
     void Recompute();
-    // Sums `request` away from this thread; `fitDates` marks the open-range sum whose covered
-    // days become the new range.
+    // Sums `request` away from this thread; `fitDates` marks newly opened logs, whose newest
+    // months become the range.
     void Start(SummaryRequest request, bool fitDates);
     void Finished(std::uint64_t generation, std::shared_ptr<const SummaryOutcome> outcome,
-                  bool fitDates);
+                  const CoveredDays& days);
     void Show(std::shared_ptr<const SummaryOutcome> outcome);
     QTimeZone ChosenZone() const;
     SummaryBy ChosenBy() const;

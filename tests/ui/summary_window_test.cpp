@@ -95,6 +95,9 @@ private slots:
     void textRules();
     void opensSeveralLogsOverTheDaysTheyCover();
     void rangeStartsNoEarlierThanTheLogs();
+    void firstViewShowsEveryLogsNewestMonth();
+    void openedViewIsTheSumOverItsDays_data();
+    void openedViewIsTheSumOverItsDays();
     void cancellingTheDialogOpensNothing();
     void opensALogEndingAtMidnightOnItsLastMonth();
     void supersededSumReadsNoFurtherLog();
@@ -311,12 +314,15 @@ void SummaryWindowTest::opensSeveralLogsOverTheDaysTheyCover() {
     QCOMPARE(window->ZoneBox->currentData().toString(), QStringLiteral("UTC"));
     QCOMPARE(window->ByBox->currentText(), QStringLiteral("Day"));
     const QAbstractItemModel* model = window->Grid->model();
-    QCOMPARE(model->rowCount(), 3 * 2 + 1); // three days, two logs, and the totals
+    // Three days of two logs and their sum, and the totals.
+    QCOMPARE(model->rowCount(), 3 * 3 + 1);
     QCOMPARE(model->index(0, SummaryModel::PeriodColumn).data().toString(),
              QStringLiteral("Sun 3/1/26"));
-    QCOMPARE(model->index(5, SummaryModel::PeriodColumn).data().toString(),
+    QCOMPARE(model->index(2, SummaryModel::LogColumn).data().toString(),
+             QStringLiteral("All logs"));
+    QCOMPARE(model->index(8, SummaryModel::PeriodColumn).data().toString(),
              QStringLiteral("Tue 3/3/26"));
-    QCOMPARE(model->index(6, SummaryModel::PeriodColumn).data().toString(),
+    QCOMPARE(model->index(9, SummaryModel::PeriodColumn).data().toString(),
              QStringLiteral("Total"));
     QVERIFY(!window->Grid->isColumnHidden(SummaryModel::LogColumn));
     QVERIFY(window->ErrorList->isHidden());
@@ -342,6 +348,60 @@ void SummaryWindowTest::rangeStartsNoEarlierThanTheLogs() {
     QCOMPARE(Window()->FromDate->date(), QDate(2026, 3, 16));
     QCOMPARE(Window()->ToDate->date(), QDate(2026, 3, 20));
     QCOMPARE(Window()->ZoneBox->currentData().toString(), QStringLiteral("local"));
+}
+
+void SummaryWindowTest::firstViewShowsEveryLogsNewestMonth() {
+    // C stops in February, A goes on into March: the view holds C's last month too.
+    const QString c =
+        WriteLog(QStringLiteral("c.log"), MakeLog(Utc(2026, 2, 20), 3600, 24 * 30, 1000, 1000));
+    SummaryFromMenu({m_logA, c});
+    QCOMPARE(Window()->FromDate->date(), QDate(2026, 2, 1));
+    QCOMPARE(Window()->ToDate->date(), QDate(2026, 3, 3));
+    bool cInView = false;
+    for (const RowValues& row : TableRows())
+        cInView = cInView || (row.log == QStringLiteral("c.log") && row.in > 0);
+    QVERIFY(cInView);
+    QCOMPARE(Window()->Outcome()->combined.periods.size(), std::size_t{31});
+}
+
+void SummaryWindowTest::openedViewIsTheSumOverItsDays_data() {
+    QTest::addColumn<QByteArray>("zone");
+    QTest::newRow("UTC") << QByteArray("UTC");
+    QTest::newRow("Tokyo") << QByteArray("Asia/Tokyo");
+    QTest::newRow("Berlin") << QByteArray("Europe/Berlin");
+}
+
+void SummaryWindowTest::openedViewIsTheSumOverItsDays() {
+    // Opening reads the logs once by day, for their days and the view: the view must be what a
+    // sum over its days gives, empty days and a failed log included.
+    QFETCH(QByteArray, zone);
+    SummaryRequest request;
+    request.paths = {m_logA, m_folder.filePath(QStringLiteral("missing.log")), m_logB};
+    request.zone = QTimeZone(zone);
+    const std::atomic<bool> running{false};
+    const OpenedLogs opened = SummarizeOpenedLogs(request, running);
+    const SummaryOutcome& view = opened.outcome;
+    QVERIFY(view.request.range.start && view.request.range.end);
+    QCOMPARE(view.request.range.start,
+             std::optional<std::int64_t>(DayStartSeconds(QDate(2026, 3, 1), request.zone)));
+    const SummaryOutcome direct = SummarizeLogs(view.request, running);
+    QCOMPARE(view.logs.size(), direct.logs.size());
+    for (std::size_t i = 0; i < view.logs.size(); ++i) {
+        QCOMPARE(view.logs[i].error, direct.logs[i].error);
+        QVERIFY(view.logs[i].rows == direct.logs[i].rows);
+    }
+    QVERIFY(!view.logs[0].rows.empty());
+    QCOMPARE(view.combined.periods.size(), direct.combined.periods.size());
+    for (std::size_t p = 0; p < view.combined.periods.size(); ++p) {
+        const CombinedRow& got = view.combined.periods[p];
+        const CombinedRow& want = direct.combined.periods[p];
+        QCOMPARE(got.start, want.start);
+        QCOMPARE(got.end, want.end);
+        QCOMPARE(got.in.ToInt64(), want.in.ToInt64());
+        QCOMPARE(got.out.ToInt64(), want.out.ToInt64());
+        QCOMPARE(got.covered.ToInt64(), want.covered.ToInt64());
+    }
+    QCOMPARE(view.combined.overall.both.ToInt64(), direct.combined.overall.both.ToInt64());
 }
 
 void SummaryWindowTest::cancellingTheDialogOpensNothing() {
@@ -457,38 +517,52 @@ void SummaryWindowTest::tableHoldsTheCoresFiguresByDay() {
     QVERIFY(b[1].coveredSeconds < 86400); // B stops at 06:00 on the second day
 
     const QAbstractItemModel* model = Window()->Grid->model();
-    QCOMPARE(model->rowCount(), 5);
-    // Day by day, the logs in the order they were chosen.
-    const PeriodTotals* want[] = {&a[0], &b[0], &a[1], &b[1]};
+    QCOMPARE(model->rowCount(), 7);
+    // Day by day, the logs in the order they were chosen, then all logs' sum for the day.
+    const PeriodTotals sum0{a[0].start, a[0].end, a[0].inBytes + b[0].inBytes,
+                            a[0].outBytes + b[0].outBytes,
+                            a[0].coveredSeconds + b[0].coveredSeconds};
+    const PeriodTotals sum1{a[1].start, a[1].end, a[1].inBytes + b[1].inBytes,
+                            a[1].outBytes + b[1].outBytes,
+                            a[1].coveredSeconds + b[1].coveredSeconds};
+    const PeriodTotals* want[] = {&a[0], &b[0], &sum0, &a[1], &b[1], &sum1};
     const QLocale locale;
     std::int64_t inSum = 0;
     std::int64_t outSum = 0;
-    for (int row = 0; row < 4; ++row) {
+    for (int row = 0; row < 6; ++row) {
         const PeriodTotals& totals = *want[row];
+        const bool all = row % 3 == 2;
         const auto cell = [&](int column, int role = Qt::DisplayRole) {
             return model->index(row, column).data(role);
         };
         QCOMPARE(cell(SummaryModel::PeriodColumn, SummaryModel::SortRole).toLongLong(),
                  totals.start);
         QCOMPARE(cell(SummaryModel::PeriodColumn).toString(),
-                 row < 2 ? QStringLiteral("Sun 3/1/26") : QStringLiteral("Mon 3/2/26"));
-        QCOMPARE(cell(SummaryModel::LogColumn).toString(),
-                 row % 2 == 0 ? QStringLiteral("router-a.log")
-                              : QStringLiteral("router b, port 2.log"));
+                 row < 3 ? QStringLiteral("Sun 3/1/26") : QStringLiteral("Mon 3/2/26"));
+        QCOMPARE(
+            cell(SummaryModel::LogColumn).toString(),
+            QStringList({QStringLiteral("router-a.log"), QStringLiteral("router b, port 2.log"),
+                         QStringLiteral("All logs")})[row % 3]);
+        QCOMPARE(cell(SummaryModel::PeriodColumn, SummaryModel::AllLogsRowRole).toBool(), all);
         QCOMPARE(cell(SummaryModel::InColumn).toString(), BytesText(locale, totals.inBytes));
         QCOMPARE(cell(SummaryModel::OutColumn).toString(), BytesText(locale, totals.outBytes));
         QCOMPARE(cell(SummaryModel::SumColumn).toString(),
                  BytesText(locale, totals.inBytes + totals.outBytes));
+        // The sum's share is of both logs' days.
         QCOMPARE(cell(SummaryModel::CoveredColumn).toString(),
-                 CoveredShareText(locale, totals.coveredSeconds, 86400));
-        inSum += totals.inBytes;
-        outSum += totals.outBytes;
+                 CoveredShareText(locale, totals.coveredSeconds, all ? 2 * 86400 : 86400));
+        if (!all) {
+            inSum += totals.inBytes;
+            outSum += totals.outBytes;
+        }
     }
-    QCOMPARE(model->index(3, SummaryModel::CoveredColumn).data().toString(),
-             QStringLiteral("25.0%"));
-    QCOMPARE(model->index(4, SummaryModel::InColumn).data().toString(), BytesText(locale, inSum));
-    QCOMPARE(model->index(4, SummaryModel::OutColumn).data().toString(), BytesText(locale, outSum));
     QCOMPARE(model->index(4, SummaryModel::CoveredColumn).data().toString(),
+             QStringLiteral("25.0%"));
+    QCOMPARE(model->index(5, SummaryModel::CoveredColumn).data().toString(),
+             QStringLiteral("62.5%"));
+    QCOMPARE(model->index(6, SummaryModel::InColumn).data().toString(), BytesText(locale, inSum));
+    QCOMPARE(model->index(6, SummaryModel::OutColumn).data().toString(), BytesText(locale, outSum));
+    QCOMPARE(model->index(6, SummaryModel::CoveredColumn).data().toString(),
              QStringLiteral("81.2%")); // 3.25 of 4 log-days
 }
 
@@ -637,11 +711,11 @@ void SummaryWindowTest::sortsKeepingTotalsLastAndCopiesRows() {
     for (int click = 0; click < 2; ++click) {
         clickHeader(SummaryModel::InColumn);
         const std::vector<RowValues> rows = TableRows();
-        QCOMPARE(rows.size(), std::size_t{6});
+        QCOMPARE(rows.size(), std::size_t{9}); // three days of two logs and their sum
         for (std::size_t i = 1; i < rows.size(); ++i)
             QVERIFY2(click == 0 ? rows[i - 1].in <= rows[i].in : rows[i - 1].in >= rows[i].in,
                      qPrintable(QString::number(i)));
-        QCOMPARE(grid->model()->index(6, SummaryModel::PeriodColumn).data().toString(),
+        QCOMPARE(grid->model()->index(9, SummaryModel::PeriodColumn).data().toString(),
                  QStringLiteral("Total"));
     }
 
@@ -650,13 +724,13 @@ void SummaryWindowTest::sortsKeepingTotalsLastAndCopiesRows() {
         return QPoint(5, grid->rowViewportPosition(row) + grid->rowHeight(row) / 2);
     };
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, rowCentre(0));
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ControlModifier, rowCentre(6));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ControlModifier, rowCentre(9));
     QGuiApplication::clipboard()->clear();
     grid->setFocus();
     QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
     // A line of the headers first, then the rows.
     QString want = QStringLiteral("Period\tLog\tIn\tOut\tIn + out\tCovered\n");
-    for (int row : {0, 6}) {
+    for (int row : {0, 9}) {
         QStringList cells;
         for (int column = 0; column < SummaryModel::kColumnCount; ++column)
             cells << grid->model()->index(row, column).data().toString();
@@ -678,12 +752,12 @@ void SummaryWindowTest::sortsKeepingTotalsLastAndCopiesRows() {
     const QStringList total = lines[2].split(u'\t');
     QCOMPARE(total.size(), 6);
     QCOMPARE(total[0], QStringLiteral("Total"));
-    QCOMPARE(total[2], plain(6, SummaryModel::InColumn));
-    QCOMPARE(total[3], plain(6, SummaryModel::OutColumn));
-    QCOMPARE(total[4], plain(6, SummaryModel::SumColumn));
+    QCOMPARE(total[2], plain(9, SummaryModel::InColumn));
+    QCOMPARE(total[3], plain(9, SummaryModel::OutColumn));
+    QCOMPARE(total[4], plain(9, SummaryModel::SumColumn));
     QVERIFY(!total[2].contains(u','));
     const double covered =
-        model->index(6, SummaryModel::CoveredColumn).data(SummaryModel::SortRole).toDouble();
+        model->index(9, SummaryModel::CoveredColumn).data(SummaryModel::SortRole).toDouble();
     QCOMPARE(total[5], QString::number(covered * 100, 'f', 1));
 }
 
@@ -701,8 +775,13 @@ void SummaryWindowTest::chartNamesTheFigureUnderThePointer() {
     const std::vector<PeriodTotals> a =
         SummarizeLog(Utf8(m_logA), {Utc(2026, 3, 1), Utc(2026, 3, 3)},
                      ZoneCalendar(QTimeZone::utc(), CalendarUnit::Day));
-    QCOMPARE(text,
-             QStringLiteral("Sun 3/1/26\nrouter-a.log\nIn: ") + BytesText(QLocale(), a[0].inBytes));
+    const std::vector<PeriodTotals> b =
+        SummarizeLog(Utf8(m_logB), {Utc(2026, 3, 1), Utc(2026, 3, 3)},
+                     ZoneCalendar(QTimeZone::utc(), CalendarUnit::Day));
+    // The log's share, and what all logs came to that day.
+    QCOMPARE(text, QStringLiteral("Sun 3/1/26\nrouter-a.log\nIn: ") +
+                       BytesText(QLocale(), a[0].inBytes) + QStringLiteral("\nAll logs in: ") +
+                       BytesText(QLocale(), a[0].inBytes + b[0].inBytes));
     QCOMPARE(chart->TextAt(QPoint(plot.left() + 1, plot.top() + 1)), QString());
 }
 
@@ -723,6 +802,11 @@ void SummaryWindowTest::chartStacksOnlyThePeriodsALogHas() {
     outcome.request.by = SummaryBy::Day;
     outcome.logs.push_back({QStringLiteral("/logs/a.log"), rows, {}});
     outcome.logs.push_back({QStringLiteral("/logs/b.log"), std::move(fewer), {}});
+    const ZoneCalendar days(QTimeZone::utc(), CalendarUnit::Day);
+    LogCombiner combiner(days);
+    for (const LogOutcome& log : outcome.logs)
+        combiner.Add(log.rows);
+    outcome.combined = combiner.Rows();
     TSummaryChart chart;
     chart.resize(600, 300);
     chart.SetOutcome(std::make_shared<const SummaryOutcome>(std::move(outcome)));
