@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDateEdit>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -13,6 +14,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
 #include <QPointer>
@@ -116,6 +118,28 @@ TSummaryWindow::TSummaryWindow(QString applicationTitle, QWidget* owner)
     ZoneBox->addItem(QStringLiteral("UTC"), QStringLiteral("UTC"));
     ZoneBox->addItem(tr("System (%1)").arg(QString::fromUtf8(QTimeZone::systemTimeZoneId())),
                      QStringLiteral("local"));
+    // Any zone the command line takes, found by typing part of its name ("Ber" finds
+    // Europe/Berlin); only a zone of the list is ever chosen.
+    for (const QByteArray& id : QTimeZone::availableTimeZoneIds()) {
+        const QString name = QString::fromUtf8(id);
+        if (name != QLatin1String("UTC"))
+            ZoneBox->addItem(name, name);
+    }
+    ZoneBox->setEditable(true);
+    ZoneBox->setInsertPolicy(QComboBox::NoInsert);
+    ZoneBox->setMaxVisibleItems(20);
+    ZoneBox->setMinimumContentsLength(22);
+    ZoneBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    auto* zones = new QCompleter(ZoneBox->model(), ZoneBox);
+    zones->setCaseSensitivity(Qt::CaseInsensitive);
+    zones->setFilterMode(Qt::MatchContains);
+    zones->setCompletionMode(QCompleter::PopupCompletion);
+    ZoneBox->setCompleter(zones);
+    // A name that is no zone gives way to the zone chosen.
+    connect(ZoneBox->lineEdit(), &QLineEdit::editingFinished, ZoneBox, [this] {
+        if (ZoneBox->findText(ZoneBox->currentText()) < 0)
+            ZoneBox->setEditText(ZoneBox->itemText(ZoneBox->currentIndex()));
+    });
 
     ByBox = new QComboBox(this);
     ByBox->setObjectName(QStringLiteral("ByBox"));
@@ -295,7 +319,11 @@ void TSummaryWindow::OpenLogs(const QStringList& paths) {
 }
 
 QTimeZone TSummaryWindow::ChosenZone() const {
-    return FindZone(ZoneBox->currentData().toString().toStdString());
+    try {
+        return FindZone(ZoneBox->currentData().toString().toStdString());
+    } catch (const ZoneError&) {
+        return QTimeZone::utc(); // a zone the system listed but cannot load
+    }
 }
 
 SummaryBy TSummaryWindow::ChosenBy() const {

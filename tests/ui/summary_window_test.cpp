@@ -7,12 +7,14 @@
 #include <QCalendarWidget>
 #include <QClipboard>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
 #include <QMenu>
@@ -107,6 +109,7 @@ private slots:
     void keysOpenTheCalendar();
     void tableHoldsTheCoresFiguresByDay();
     void zoneMovesTheRowsToItsDays();
+    void anyZoneIsFoundByPartOfItsName();
     void saveAsCsvWritesTheCommandLinesBytes_data();
     void saveAsCsvWritesTheCommandLinesBytes();
     void missingLogIsListedBesideTheOthersResults();
@@ -212,8 +215,12 @@ void SummaryWindowTest::Choose(QDate from, QDate to, const QString& zone, Summar
     TSummaryWindow* window = Window();
     window->FromDate->setDate(from);
     window->ToDate->setDate(to);
-    // The combo boxes from the keyboard: UTC, then the system's zone; Day, Month, Whole range.
-    QTest::keyClick(window->ZoneBox, zone == QStringLiteral("UTC") ? Qt::Key_Home : Qt::Key_End);
+    // Day, Month, Whole range.
+    // The zone box from the keyboard: UTC first, the system's zone next.
+    while (window->ZoneBox->currentIndex() > 0)
+        QTest::keyClick(window->ZoneBox, Qt::Key_Up);
+    if (zone == QStringLiteral("local"))
+        QTest::keyClick(window->ZoneBox, Qt::Key_Down);
     QTest::keyClick(window->ByBox, Qt::Key_Home);
     for (int i = 0; i < static_cast<int>(by); ++i)
         QTest::keyClick(window->ByBox, Qt::Key_Down);
@@ -629,6 +636,54 @@ void SummaryWindowTest::saveAsCsvWritesTheCommandLinesBytes() {
     QCOMPARE(sum.exitCode(), 0);
     QCOMPARE(csv, sum.readAllStandardOutput());
     QVERIFY(csv.startsWith("log,start,end,in_bytes,out_bytes,covered_seconds\n"));
+}
+
+void SummaryWindowTest::anyZoneIsFoundByPartOfItsName() {
+    SummaryFromMenu({m_logA});
+    Choose(QDate(2026, 3, 1), QDate(2026, 3, 2), QStringLiteral("UTC"), SummaryBy::Day);
+    TSummaryWindow* window = Window();
+    // Alt+Z, then part of the name typed over the zone shown, and the match picked from the list.
+    QVERIFY(test::KeepActive(window));
+    QTest::keyClick(window, Qt::Key_Z, Qt::AltModifier);
+    QTRY_VERIFY(window->ZoneBox->hasFocus());
+    QLineEdit* edit = window->ZoneBox->lineEdit();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, QStringLiteral("Europe/Ber"));
+    QAbstractItemView* popup = window->ZoneBox->completer()->popup();
+    QTRY_VERIFY(popup->isVisible());
+    QStringList offered;
+    for (int row = 0; row < popup->model()->rowCount(); ++row)
+        offered << popup->model()->index(row, 0).data().toString();
+    QVERIFY2(offered.contains(QStringLiteral("Europe/Berlin")), qPrintable(offered.join(u' ')));
+    const int berlinRow = static_cast<int>(offered.indexOf(QStringLiteral("Europe/Berlin")));
+    for (int row = 0; row <= berlinRow; ++row)
+        QTest::keyClick(popup, Qt::Key_Down);
+    QTest::keyClick(popup, Qt::Key_Return);
+    QTRY_COMPARE(window->ZoneBox->currentData().toString(), QStringLiteral("Europe/Berlin"));
+    WaitForResults();
+    QTRY_COMPARE(window->Outcome()->request.zone.id(), QByteArray("Europe/Berlin"));
+
+    // Berlin's days, an hour ahead of UTC in March before the clocks change.
+    const QTimeZone berlin("Europe/Berlin");
+    const std::vector<PeriodTotals> want =
+        SummarizeLog(Utf8(m_logA), WholeDays(QDate(2026, 3, 1), QDate(2026, 3, 2), berlin),
+                     ZoneCalendar(berlin, CalendarUnit::Day));
+    const std::vector<RowValues> rows = TableRows();
+    QCOMPARE(rows.size(), want.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        QCOMPARE(rows[i].start, Utc(2026, 3, 1 + static_cast<int>(i)) - 3600);
+        QCOMPARE(rows[i].in, want[i].inBytes);
+        QCOMPARE(rows[i].out, want[i].outBytes);
+    }
+
+    // A name that is no zone leaves the zone as it was.
+    QVERIFY(test::KeepActive(window));
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, QStringLiteral("Nowhere/Atall"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(window->ZoneBox->currentText(), QStringLiteral("Europe/Berlin"));
+    QCOMPARE(window->ZoneBox->currentData().toString(), QStringLiteral("Europe/Berlin"));
 }
 
 void SummaryWindowTest::missingLogIsListedBesideTheOthersResults() {
