@@ -8,6 +8,9 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QDateEdit>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -18,10 +21,14 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSettings>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QSvgGenerator>
@@ -34,6 +41,7 @@
 #include <utility>
 
 #include "date_time_picker.h"
+#include "dropped_logs.h"
 #include "error_box.h"
 #include "logs_dialog.h"
 #include "placement.h"
@@ -250,6 +258,12 @@ TSummaryWindow::TSummaryWindow(QString applicationTitle, QWidget* owner)
     Chart->addAction(SaveChart1);
     Chart->setContextMenuPolicy(Qt::ActionsContextMenu);
     connect(SaveChart1, &QAction::triggered, this, &TSummaryWindow::SaveChart1Click);
+    PrintChart1 = new QAction(tr("&Print Chart..."), Chart);
+    PrintChart1->setObjectName(QStringLiteral("PrintChart1"));
+    PrintChart1->setShortcut(QKeySequence::Print);
+    PrintChart1->setShortcutContext(Qt::WindowShortcut);
+    Chart->addAction(PrintChart1);
+    connect(PrintChart1, &QAction::triggered, this, &TSummaryWindow::PrintChart1Click);
 
     connect(FromDate, &QDateEdit::dateChanged, this, &TSummaryWindow::ScheduleRecompute);
     connect(ToDate, &QDateEdit::dateChanged, this, &TSummaryWindow::ScheduleRecompute);
@@ -276,6 +290,12 @@ TSummaryWindow::TSummaryWindow(QString applicationTitle, QWidget* owner)
     connect(Copy1, &QAction::triggered, this, &TSummaryWindow::Copy1Click);
     connect(Copy2, &QAction::triggered, this, &TSummaryWindow::Copy2Click);
 
+    // Logs dropped here open in place of those shown.
+    setAcceptDrops(true);
+    LoadChoices();
+    connect(ZoneBox, &QComboBox::currentIndexChanged, this, &TSummaryWindow::SaveChoices);
+    connect(ByBox, &QComboBox::currentIndexChanged, this, &TSummaryWindow::SaveChoices);
+
     // Wide enough for a log's name beside the five figures of a row.
     resize(1040, 640);
 }
@@ -292,6 +312,7 @@ bool TSummaryWindow::ChooseLogs() {
     if (files.isEmpty())
         return false;
     m_paths = files;
+    SaveChoices();
     return true;
 }
 
@@ -302,6 +323,7 @@ void TSummaryWindow::ChooseAndOpenLogs() {
 
 void TSummaryWindow::OpenLogs(const QStringList& paths) {
     m_paths = paths;
+    SaveChoices();
     setWindowTitle(paths.size() == 1
                        ? tr("Summary of %1").arg(QFileInfo(paths.first()).fileName())
                        : tr("Summary of %1 logs").arg(QLocale().toString(paths.size())));
@@ -585,6 +607,98 @@ void TSummaryWindow::showEvent(QShowEvent* event) {
         move(CentredPosition(monitor->availableGeometry(), frameGeometry().size()));
     }
     QWidget::showEvent(event);
+}
+
+namespace {
+
+QSettings Choices() {
+    return QSettings(QStringLiteral("Rodozez"), QStringLiteral("rodozez"));
+}
+
+} // namespace
+
+void TSummaryWindow::LoadChoices() {
+    const QSettings settings = Choices();
+    const int zone = ZoneBox->findData(settings.value(QStringLiteral("summary/zone")));
+    if (zone >= 0)
+        ZoneBox->setCurrentIndex(zone);
+    const int by = ByBox->findData(settings.value(QStringLiteral("summary/by")));
+    if (by >= 0)
+        ByBox->setCurrentIndex(by);
+    const QString folder = settings.value(QStringLiteral("summary/folder")).toString();
+    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+        LogsDialog->setDirectory(folder);
+    // The last logs, ready in the name box when they were in that folder.
+    QStringList names;
+    for (const QString& log : settings.value(QStringLiteral("summary/logs")).toStringList()) {
+        const QFileInfo file(log);
+        if (file.absolutePath() == QFileInfo(folder).absoluteFilePath())
+            names << u'"' + file.fileName() + u'"';
+    }
+    if (!names.isEmpty())
+        LogsDialog->selectFile(names.size() == 1 ? names.first().mid(1).chopped(1)
+                                                 : names.join(u' '));
+}
+
+void TSummaryWindow::SaveChoices() const {
+    QSettings settings = Choices();
+    settings.setValue(QStringLiteral("summary/zone"), ZoneBox->currentData());
+    settings.setValue(QStringLiteral("summary/by"), ByBox->currentData());
+    if (!m_paths.isEmpty()) {
+        settings.setValue(QStringLiteral("summary/logs"), m_paths);
+        settings.setValue(QStringLiteral("summary/folder"),
+                          QFileInfo(m_paths.first()).absolutePath());
+    }
+}
+
+void TSummaryWindow::PrintChart1Click() {
+    if (!m_shown)
+        return;
+    if (!m_printer) {
+        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        m_printer->setPageOrientation(QPageLayout::Landscape);
+        m_printer->setDocName(windowTitle());
+        if (QPrinterInfo::availablePrinters().isEmpty()) {
+            // No printer to send it to: a PDF beside the logs.
+            m_printer->setOutputFormat(QPrinter::PdfFormat);
+            const QString folder =
+                m_paths.isEmpty() ? QDir::homePath() : QFileInfo(m_paths.first()).absolutePath();
+            m_printer->setOutputFileName(QDir(folder).filePath(QStringLiteral("summary.pdf")));
+        }
+    }
+    QPrintDialog dialog(m_printer.get(), this);
+    dialog.setObjectName(QStringLiteral("PrintDialog"));
+    if (dialog.exec() == QDialog::Accepted)
+        PrintChart(*m_printer);
+}
+
+void TSummaryWindow::PrintChart(QPrinter& printer) {
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        ShowErrorBox(this, m_title, tr("The chart could not be printed.").toStdString());
+        return;
+    }
+    // The chart as shown, as large as the page takes it.
+    const QRect page = painter.viewport();
+    const double scale = std::min(static_cast<double>(page.width()) / Chart->width(),
+                                  static_cast<double>(page.height()) / Chart->height());
+    painter.scale(scale, scale);
+    Chart->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    painter.end();
+}
+
+void TSummaryWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (!DroppedLogs(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TSummaryWindow::dropEvent(QDropEvent* event) {
+    const QStringList paths = DroppedLogs(event->mimeData());
+    if (paths.isEmpty())
+        return;
+    event->acceptProposedAction();
+    QMetaObject::invokeMethod(
+        this, [this, paths] { OpenLogs(paths); }, Qt::QueuedConnection);
 }
 
 void TSummaryWindow::changeEvent(QEvent* event) {

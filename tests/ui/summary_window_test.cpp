@@ -19,13 +19,19 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include <atomic>
 #include <cmath>
@@ -127,6 +133,9 @@ private slots:
     void controlsHaveAccessibleNames();
     void legendNamesTwelveLogsInColoursApart();
     void savesTheChartAsPngAndSvg();
+    void droppedLogsOpenInEitherWindow();
+    void choicesAreKeptAcrossARestart();
+    void printsTheChartToAPdf();
 
 private:
     // Log > Summary with `paths` typed into the file dialog (cancelled when empty); waits for
@@ -138,6 +147,12 @@ private:
     QString WriteLog(const QString& name, const QByteArray& bytes) const;
     std::vector<RowValues> TableRows() const;
     TSummaryWindow* Window() const { return m_form->SummaryWindow; }
+    void StartProgram() {
+        m_form = std::make_unique<TForm1>(QStringLiteral("Rodozez"));
+        m_form->SetDateRangeDialog(new TLoadFirstLastDate(m_form.get()));
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    }
 
     std::unique_ptr<TForm1> m_form;
     QTemporaryDir m_folder;
@@ -149,6 +164,11 @@ private:
 void SummaryWindowTest::initTestCase() {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QVERIFY(m_folder.isValid());
+    // The choices the window keeps go to a folder of the test's own, never the user's.
+    QStandardPaths::setTestModeEnabled(true);
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope,
+                           m_folder.filePath(QStringLiteral("settings")));
     QCOMPARE(QTimeZone::systemTimeZoneId(), QByteArray("Asia/Tokyo"));
 }
 
@@ -161,10 +181,9 @@ void SummaryWindowTest::init() {
     m_logB = WriteLog(QStringLiteral("router b, port 2.log"),
                       MakeLog(Utc(2026, 3, 2, 6), 1800, 100, 50000, 70000));
     QVERIFY(!m_logA.isEmpty() && !m_logB.isEmpty());
-    m_form = std::make_unique<TForm1>(QStringLiteral("Rodozez"));
-    m_form->SetDateRangeDialog(new TLoadFirstLastDate(m_form.get()));
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    // Each test starts as a first run.
+    QSettings(QStringLiteral("Rodozez"), QStringLiteral("rodozez")).clear();
+    StartProgram();
     m_dialogMet = false;
 }
 
@@ -1098,6 +1117,84 @@ void SummaryWindowTest::savesTheChartAsPngAndSvg() {
             QVERIFY(bytes.contains("router-a.log")); // the legend, as text
         }
     }
+}
+
+void SummaryWindowTest::droppedLogsOpenInEitherWindow() {
+    const auto drop = [](QWidget* target, const QList<QUrl>& urls) {
+        QMimeData data;
+        data.setUrls(urls);
+        const QPoint at = target->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        if (!enter.isAccepted())
+            return false;
+        QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &dropped);
+        return dropped.isAccepted();
+    };
+    // Onto the main window: the summary window opens with them.
+    QVERIFY(drop(m_form.get(), {QUrl::fromLocalFile(m_logA), QUrl::fromLocalFile(m_logB)}));
+    QTRY_VERIFY(Window() && Window()->isVisible());
+    WaitForResults();
+    QCOMPARE(Window()->Outcome()->logs.size(), std::size_t{2});
+    QCOMPARE(Window()->Outcome()->logs[1].path, m_logB);
+    // Onto the summary window: they take the place of those shown.
+    QVERIFY(drop(Window(), {QUrl::fromLocalFile(m_logB)}));
+    QTRY_COMPARE(Window()->Outcome()->logs.size(), std::size_t{1});
+    WaitForResults();
+    QCOMPARE(Window()->Outcome()->logs[0].path, m_logB);
+    // Anything but local files is refused.
+    QVERIFY(!drop(Window(), {QUrl(QStringLiteral("https://example.org/a.log"))}));
+}
+
+void SummaryWindowTest::choicesAreKeptAcrossARestart() {
+    SummaryFromMenu({m_logA, m_logB});
+    Choose(QDate(2026, 3, 1), QDate(2026, 3, 2), QStringLiteral("local"), SummaryBy::Month);
+    m_form.reset();
+    StartProgram();
+
+    // Log > Summary again: the dialog is in the logs' folder with the last logs named.
+    QString folder;
+    QString names;
+    WhenModalShows<QFileDialog>([&folder, &names](QFileDialog* dialog) {
+        folder = dialog->directory().absolutePath();
+        if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            names = edit->text();
+        QTest::keyClick(dialog, Qt::Key_Return);
+    });
+    QVERIFY(test::KeepActive(m_form.get()));
+    QTest::keyClick(m_form.get(), Qt::Key_L, Qt::AltModifier);
+    QTRY_VERIFY(m_form->Log1->isVisible());
+    QTest::keyClick(m_form->Log1, Qt::Key_S);
+    QCOMPARE(folder, QDir(m_folder.path()).absolutePath());
+    QCOMPARE(names, QStringLiteral("\"router-a.log\" \"router b, port 2.log\""));
+    QVERIFY(Window());
+    QCOMPARE(Window()->ZoneBox->currentData().toString(), QStringLiteral("local"));
+    QCOMPARE(Window()->ByBox->currentData().toInt(), static_cast<int>(SummaryBy::Month));
+    // Return took the names given: the same logs, by month in the system's zone.
+    WaitForResults();
+    QCOMPARE(Window()->Outcome()->logs.size(), std::size_t{2});
+    QCOMPARE(Window()->Outcome()->request.by, SummaryBy::Month);
+}
+
+void SummaryWindowTest::printsTheChartToAPdf() {
+    SummaryFromMenu({m_logA});
+    const QString pdf = m_folder.filePath(QStringLiteral("chart.pdf"));
+    bool answered = false;
+    WhenModalShows<QPrintDialog>([&answered, pdf](QPrintDialog* dialog) {
+        answered = true;
+        // The dialog's own name box for the file, where a person types it.
+        if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("filename")))
+            name->setText(pdf);
+        dialog->printer()->setOutputFileName(pdf);
+        dialog->accept();
+    });
+    Window()->PrintChart1->trigger();
+    QVERIFY(answered);
+    QFile file(pdf);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.read(5) == "%PDF-");
+    QVERIFY(file.size() > 1000);
 }
 
 } // namespace rodozez
