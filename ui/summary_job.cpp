@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QObject>
 #include <QThread>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "summary_formats.h"
 #include "zone_calendar.h"
 
 namespace rodozez {
@@ -40,21 +42,63 @@ std::string Utf8(const QString& text) {
 
 } // namespace
 
+std::string SummaryCsv(const SummaryOutcome& outcome) {
+    const ZoneInstantText instants(outcome.request.zone);
+    const std::unique_ptr<SummaryWriter> writer = MakeCsvWriter(
+        [&instants](std::int64_t second, std::string& out) { instants.Append(second, out); },
+        outcome.request.percentile);
+    std::string csv;
+    writer->Begin(csv);
+    for (const LogOutcome& log : outcome.logs) {
+        if (!log.error.isEmpty())
+            continue; // as on the command line: a failed log has no rows
+        const std::string name = Utf8(log.path);
+        writer->Add(csv, {name, name, log.rows, log.percentiles, log.estimate});
+    }
+    writer->End(csv, outcome.combined);
+    return csv;
+}
+
+QString BillName() {
+    return QObject::tr("All logs");
+}
+
 SummaryOutcome SummarizeLogs(const SummaryRequest& request, const std::atomic<bool>& cancelled) {
     SummaryQuery query;
     query.range = request.range;
     query.by = KindOf(request.by);
+    query.percentile = request.percentile;
+    query.step = request.step;
+    if (request.combine)
+        query.bill = Utf8(BillName());
     for (const QString& path : request.paths) {
         const std::string utf8 = Utf8(path);
         query.logs.push_back({utf8, utf8, utf8});
     }
-    const CalendarFactory calendars = ZoneCalendars(request.zone);
-    const auto threads =
-        static_cast<unsigned>(std::clamp(QThread::idealThreadCount(), 1, kMaxThreads));
-    std::vector<LogResult> results = SumInParallel(query, calendars, threads, cancelled);
+    const CalendarFactory calendars = ZoneCalendars(request.zone, request.billingDay);
 
     SummaryOutcome outcome;
     outcome.request = request;
+    if (query.bill) {
+        // One bill, its logs read in turn as the command line reads them.
+        if (cancelled.load())
+            return outcome;
+        const std::unique_ptr<SummaryCalendar> calendar = calendars(query.by);
+        outcome.combined =
+            SumInOrder(query, *calendar, [&](const LogToSum& log, LogResult& result) {
+                LogOutcome& bill = outcome.logs.emplace_back();
+                bill.path = BillName();
+                bill.rows = std::move(result.rows);
+                bill.percentiles = std::move(result.percentiles);
+                bill.estimate = result.estimate;
+                if (!result.error.empty())
+                    bill.error = QString::fromStdString(log.path + ": " + result.error);
+            });
+        return outcome;
+    }
+    const auto threads =
+        static_cast<unsigned>(std::clamp(QThread::idealThreadCount(), 1, kMaxThreads));
+    std::vector<LogResult> results = SumInParallel(query, calendars, threads, cancelled);
     if (!cancelled.load())
         outcome.combined = Combine(results, *calendars(query.by));
     outcome.logs.resize(results.size());
@@ -62,6 +106,8 @@ SummaryOutcome SummarizeLogs(const SummaryRequest& request, const std::atomic<bo
         LogOutcome& log = outcome.logs[i];
         log.path = request.paths[static_cast<qsizetype>(i)];
         log.rows = std::move(results[i].rows);
+        log.percentiles = std::move(results[i].percentiles);
+        log.estimate = results[i].estimate;
         log.error = QString::fromStdString(results[i].error);
     }
     return outcome;
@@ -90,6 +136,8 @@ OpenedLogs SummarizeOpenedLogs(SummaryRequest request, const std::atomic<bool>& 
     SummaryRequest open = request;
     open.range = {};
     open.by = SummaryBy::Day;
+    open.percentile.reset();
+    open.combine = false;
     SummaryOutcome whole = SummarizeLogs(open, cancelled);
     if (cancelled.load())
         return {};
@@ -102,8 +150,10 @@ OpenedLogs SummarizeOpenedLogs(SummaryRequest request, const std::atomic<bool>& 
     const QDate newestMonth(opened.days.oldestLast.year(), opened.days.oldestLast.month(), 1);
     request.range =
         WholeDays(std::max(opened.days.first, newestMonth), opened.days.last, request.zone);
-    opened.outcome = request.by == SummaryBy::Day ? CutToDays(whole, request.range)
-                                                  : SummarizeLogs(request, cancelled);
+    // Cut from the reading by day where that is the view; billing figures and other periods
+    // need a sum of their own.
+    const bool cut = request.by == SummaryBy::Day && !request.percentile && !request.combine;
+    opened.outcome = cut ? CutToDays(whole, request.range) : SummarizeLogs(request, cancelled);
     opened.outcome.request = request;
     return opened;
 }

@@ -10,6 +10,8 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "summary.h"
@@ -24,13 +26,25 @@ struct SummaryRequest {
     SummaryRange range;
     SummaryBy by = SummaryBy::Day;
     QTimeZone zone = QTimeZone::utc();
+    // The billing choices, as rodozez-sum's --billing-day, --percentile, --step and --combine
+    // take them: the layer's query is built from them as the command line builds it.
+    int billingDay = 1;
+    std::optional<Percentile> percentile{};
+    std::int64_t step = 300;
+    bool combine = false;
 };
+
+// The name of the one bill that "Combine logs as one bill" makes of the logs.
+QString BillName();
 
 // One log's outcome: its rows, oldest first, or the message that ended its summary.
 struct LogOutcome {
-    QString path;
+    QString path; // the bill's name for a combined bill
     std::vector<PeriodTotals> rows;
-    QString error; // empty when the log was summed
+    QString error; // empty when the log was summed; for a bill, the failed log's path first
+    // With a percentile: the rows' billing figures, and the running period's estimate.
+    std::vector<PercentileRow> percentiles{};
+    std::optional<RowEstimate> estimate{};
 };
 
 struct SummaryOutcome {
@@ -38,6 +52,10 @@ struct SummaryOutcome {
     std::vector<LogOutcome> logs; // in the order of request.paths
     CombinedRows combined;        // the logs summed, per period; empty when cancelled
 };
+
+// `outcome` in the command line's CSV, by its own writer: the same bytes as rodozez-sum --summary
+// --format csv for the same logs, range, zone, periods and billing choices.
+std::string SummaryCsv(const SummaryOutcome& outcome);
 
 // Sums every log of `request` with the summary's SumInParallel, on as many threads as there are
 // cores (up to four, this one among them); the error that ends one log's summary is kept as its

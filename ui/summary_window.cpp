@@ -579,18 +579,7 @@ void TSummaryWindow::WriteChart(const QString& path) {
 }
 
 void TSummaryWindow::WriteCsv(const QString& path) {
-    // The command line's own writer, over the results shown: the same bytes as rodozez-sum
-    // --summary --format csv for the same logs, range, zone and grouping.
-    std::vector<LogSummary> logs;
-    for (const LogOutcome& log : m_shown->logs) {
-        if (!log.error.isEmpty())
-            continue; // as on the command line: a failed log has no rows
-        const std::string name = log.path.toStdString();
-        logs.push_back({name, name, log.rows});
-    }
-    const ZoneInstantText instants(m_shown->request.zone);
-    const std::string csv = FormatSummaryCsv(
-        logs, [&instants](std::int64_t second, std::string& out) { instants.Append(second, out); });
+    const std::string csv = SummaryCsv(*m_shown);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) ||
         file.write(csv.data(), static_cast<qint64>(csv.size())) !=

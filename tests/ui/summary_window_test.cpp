@@ -44,6 +44,7 @@
 #include "load_first_last_date.h"
 #include "main_window.h"
 #include "modal.h"
+#include "rate_percentile.h"
 #include "regional_settings.h"
 #include "summary.h"
 #include "summary_chart.h"
@@ -116,6 +117,8 @@ private slots:
     void tableHoldsTheCoresFiguresByDay();
     void zoneMovesTheRowsToItsDays();
     void anyZoneIsFoundByPartOfItsName();
+    void billingFiguresAreTheCommandLines_data();
+    void billingFiguresAreTheCommandLines();
     void saveAsCsvWritesTheCommandLinesBytes_data();
     void saveAsCsvWritesTheCommandLinesBytes();
     void missingLogIsListedBesideTheOthersResults();
@@ -655,6 +658,78 @@ void SummaryWindowTest::saveAsCsvWritesTheCommandLinesBytes() {
     QCOMPARE(sum.exitCode(), 0);
     QCOMPARE(csv, sum.readAllStandardOutput());
     QVERIFY(csv.startsWith("log,start,end,in_bytes,out_bytes,covered_seconds\n"));
+}
+
+void SummaryWindowTest::billingFiguresAreTheCommandLines_data() {
+    QTest::addColumn<QStringList>("logs"); // "A", "B", "D"
+    QTest::addColumn<int>("by");
+    QTest::addColumn<int>("billingDay");
+    QTest::addColumn<bool>("combine");
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("to");
+    // D: every half hour from 2026-03-05 back over 45 days, so its entries are longer than a
+    // sample and the bounds come from their maxima.
+    QTest::newRow("billing day 31") << QStringList{"D"} << static_cast<int>(SummaryBy::Month) << 31
+                                    << false << QDate(2026, 1, 15) << QDate(2026, 3, 5);
+    QTest::newRow("two logs by day") << QStringList{"A", "B"} << static_cast<int>(SummaryBy::Day)
+                                     << 1 << false << QDate(2026, 2, 27) << QDate(2026, 3, 3);
+    QTest::newRow("combined bill") << QStringList{"A", "B", "D"} << static_cast<int>(SummaryBy::Day)
+                                   << 1 << true << QDate(2026, 2, 27) << QDate(2026, 3, 3);
+    QTest::newRow("combined bill by month")
+        << QStringList{"A", "D"} << static_cast<int>(SummaryBy::Month) << 31 << true
+        << QDate(2026, 1, 15) << QDate(2026, 3, 5);
+}
+
+void SummaryWindowTest::billingFiguresAreTheCommandLines() {
+    // The window's job builds the summary's query as the command line does: the same figures,
+    // written by the same CSV writer, byte for byte.
+    QFETCH(QStringList, logs);
+    QFETCH(int, by);
+    QFETCH(int, billingDay);
+    QFETCH(bool, combine);
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    const QString d =
+        WriteLog(QStringLiteral("d.log"), MakeLog(Utc(2026, 3, 5), 1800, 48 * 45, 400000, 90000));
+    QStringList paths;
+    for (const QString& log : logs)
+        paths << (log == QStringLiteral("A") ? m_logA : log == QStringLiteral("B") ? m_logB : d);
+    SummaryRequest request;
+    request.paths = paths;
+    request.by = static_cast<SummaryBy>(by);
+    request.range = WholeDays(from, to, QTimeZone::utc());
+    request.billingDay = billingDay;
+    request.percentile = Percentile::FromText("95");
+    request.combine = combine;
+    const std::atomic<bool> running{false};
+    const SummaryOutcome outcome = SummarizeLogs(request, running);
+    QCOMPARE(outcome.logs.size(), static_cast<std::size_t>(combine ? 1 : paths.size()));
+    QVERIFY(!outcome.logs[0].percentiles.empty());
+
+    QStringList arguments{"--summary",
+                          "--format",
+                          "csv",
+                          "--tz",
+                          "UTC",
+                          "--start",
+                          from.toString(Qt::ISODate),
+                          "--end",
+                          to.toString(Qt::ISODate),
+                          "--percentile",
+                          "95",
+                          "--by",
+                          by == static_cast<int>(SummaryBy::Month) ? "month" : "day"};
+    if (billingDay != 1)
+        arguments << "--billing-day" << QString::number(billingDay);
+    if (combine)
+        arguments << "--combine" << BillName();
+    QProcess sum;
+    sum.start(QStringLiteral(RODOZEZ_SUM), arguments + paths);
+    QVERIFY(sum.waitForFinished(20000));
+    QCOMPARE(sum.exitCode(), 0);
+    const QByteArray want = sum.readAllStandardOutput();
+    QVERIFY(want.contains("total_percentile_bps"));
+    QCOMPARE(QByteArray::fromStdString(SummaryCsv(outcome)), want);
 }
 
 void SummaryWindowTest::anyZoneIsFoundByPartOfItsName() {
