@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the program, starts it on a virtual X display, runs Log > Open on a sample log by
 # pressing the keys a user would (xdotool), and saves a picture of the main window. Then runs
-# Log > Summary on a real-size MRTG log made here and saves a picture of the summary window,
+# Log > Summary on two real-size MRTG logs made here and saves a picture of the summary window,
 # with the pointer resting on a bar, next to the first (OUT-summary.png); last, pictures of the
 # summary's web page (OUT-page.png, OUT-page-narrow.png; see page-screenshot.sh).
 #
@@ -58,8 +58,9 @@ fi
 # half hours, 600 two hours and 736 days, newest first, up to 2026-12-01 00:00 UTC. The rates
 # of a busy office link: high in working hours, lower at night and at weekends.
 summary_log=$work/core-uplink.log
-awk 'BEGIN {
-    srand(7); t = 1796083200; pi = atan2(0, -1)
+uplink_log() {
+    awk -v seed="$1" -v scale="$2" -v newest="$3" 'BEGIN {
+    srand(seed); t = newest; pi = atan2(0, -1)
     printf "%d 918273645546 726354819203\n", t
     split("300 1800 7200 86400", step, " "); split("600 600 600 736", count, " ")
     for (s = 1; s <= 4; s++) for (i = 0; i < count[s]; i++) {
@@ -67,12 +68,19 @@ awk 'BEGIN {
         if (step[s] >= 86400) day = 0.45
         else { day = sin(pi * (hour - 6) / 14); if (day < 0) day = 0; day = 0.15 + 0.85 * day }
         if (weekday == 0 || weekday == 6) day *= 0.4
-        in_rate = int(52000000 * day * (0.85 + 0.3 * rand()))
-        out_rate = int(21000000 * day * (0.85 + 0.3 * rand()))
+        in_rate = int(52000000 * scale * day * (0.85 + 0.3 * rand()))
+        out_rate = int(21000000 * scale * day * (0.85 + 0.3 * rand()))
         printf "%d %d %d %d %d\n", t, in_rate, out_rate, in_rate * 1.6, out_rate * 1.7
         t -= step[s]
     }
-}' >"$summary_log"
+}'
+}
+uplink_log 7 1 1796083200 >"$summary_log"
+# A second, smaller link whose log stops four days earlier: the summary shows both, and their sum.
+uplink_log 11 0.45 1795737600 >"$work/branch-office.log"
+
+# The summary's remembered choices go to a folder of this run's own.
+export XDG_CONFIG_HOME=$work/config
 
 build/dev/ui/rodozez &
 app_pid=$!
@@ -111,7 +119,7 @@ if box=$(timeout 1 xdotool search --onlyvisible --name '^rodozez$' | head -n1) &
     sleep 0.5
 fi
 
-# Log > Summary: the log's last month by day, as the window first shows it.
+# Log > Summary: the two logs' last month by day, as the window first shows it.
 xdotool windowfocus --sync "$main"
 xdotool key --window "$main" alt+l
 sleep 0.5
@@ -119,9 +127,13 @@ xdotool key s
 open=$(window '^Open$')
 xdotool windowfocus --sync "$open"
 xdotool key ctrl+a
-xdotool type --delay 10 "$summary_log"
+xdotool type --delay 10 "$work"
 xdotool key Return
-summary=$(window '^Summary of core-uplink\.log$')
+sleep 0.5
+xdotool key ctrl+a
+xdotool type --delay 10 '"core-uplink.log" "branch-office.log"'
+xdotool key Return
+summary=$(window '^Summary of 2 logs$')
 xdotool windowsize --sync "$summary" 1040 740
 xdotool windowmove --sync "$summary" 40 30
 sleep 1.5

@@ -1,5 +1,7 @@
 // Rodozez: totals the traffic of an MRTG log over a date range.
 #include <QApplication>
+#include <QFileInfo>
+#include <QStringList>
 
 #include "application_title.h"
 #include "load_first_last_date.h"
@@ -41,6 +43,11 @@ int main(int argc, char* argv[]) {
     Form1.SetDateRangeDialog(&LoadFirstLastDate);
 
     ShowMainWindow(Form1, rodozez::StartupShowStateOfProcess());
+    // `rodozez FILE...`: those logs in the summary window, as a file manager opens them.
+    QStringList logs = QCoreApplication::arguments().mid(1);
+    for (QString& log : logs)
+        log = QFileInfo(log).absoluteFilePath();
+    Form1.OpenSummary(logs);
     QApplication::exec();
     return 0;
 }

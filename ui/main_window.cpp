@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -19,6 +21,7 @@
 #include <utility>
 
 #include "date_time_picker.h"
+#include "dropped_logs.h"
 #include "error_box.h"
 #include "load_first_last_date.h"
 #include "placement.h"
@@ -96,6 +99,8 @@ TForm1::TForm1(QString applicationTitle, QWidget* parent)
               ParseLogFile(path, startDate, endDate, m_runSettings, log);
           }) {
     setObjectName(QStringLiteral("Form1"));
+    // Logs dropped here open in the summary window.
+    setAcceptDrops(true);
     setWindowTitle(QStringLiteral("Rodozez Ver 1.0"));
 
     Memo = MakeMemo(this);
@@ -216,6 +221,29 @@ void TForm1::Summary1Click() {
     if (SummaryWindow == nullptr)
         SummaryWindow = new TSummaryWindow(m_title, this);
     SummaryWindow->ChooseAndOpenLogs();
+}
+
+void TForm1::OpenSummary(const QStringList& paths) {
+    if (paths.isEmpty())
+        return;
+    if (SummaryWindow == nullptr)
+        SummaryWindow = new TSummaryWindow(m_title, this);
+    SummaryWindow->OpenLogs(paths);
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+    if (!DroppedLogs(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+    const QStringList paths = DroppedLogs(event->mimeData());
+    if (paths.isEmpty())
+        return;
+    event->acceptProposedAction();
+    // Once the drag is over: the file manager is not kept waiting while the window opens.
+    QMetaObject::invokeMethod(
+        this, [this, paths] { OpenSummary(paths); }, Qt::QueuedConnection);
 }
 
 void TForm1::Exit1Click() {

@@ -57,6 +57,9 @@ public:
     // kept, with its size and place, until the program ends.
     void Summary1Click();
     TSummaryWindow* SummaryWindow = nullptr;
+    // The summary window over `paths`, made if need be: the program's command line, and logs
+    // dropped onto this window.
+    void OpenSummary(const QStringList& paths);
     // The run of the Open command once its dialogs are answered: the report of `path` from
     // `startDate` to `endDate` into the memo, the error box if the run fails. The run reads on
     // a worker thread; the window paints meanwhile and takes no input until it is over.
@@ -69,6 +72,8 @@ public:
 protected:
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

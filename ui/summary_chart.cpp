@@ -86,30 +86,38 @@ void TSummaryChart::SetOutcome(std::shared_ptr<const SummaryOutcome> outcome) {
     m_hover = {};
     m_colourCount = 0;
     if (m_outcome) {
+        // The periods as the summary combined the logs; each log's rows found by where they start.
+        const SummaryRequest& request = m_outcome->request;
+        const std::vector<CombinedRow>& periods = m_outcome->combined.periods;
+        if (!periods.empty()) {
+            // Days name their year where the range spans years, so that the axis never reads as
+            // one year.
+            const auto yearOf = [&request](std::int64_t second) {
+                return QDateTime::fromSecsSinceEpoch(second, request.zone).date().year();
+            };
+            const bool withYear = yearOf(periods.front().start) != yearOf(periods.back().end - 1);
+            for (const CombinedRow& period : periods) {
+                m_periods.push_back(
+                    {period.start, period.end,
+                     PeriodName(m_locale, request.zone, request.by, period.start, period.end),
+                     PeriodAxisName(m_locale, request.zone, request.by, period.start, period.end,
+                                    withYear),
+                     0.0, 0.0, &period});
+            }
+        }
         m_colourCount = static_cast<int>(m_outcome->logs.size());
         for (int i = 0; i < m_colourCount; ++i) {
             const LogOutcome& log = m_outcome->logs[static_cast<std::size_t>(i)];
             if (log.rows.empty())
                 continue;
-            m_series.push_back({QFileInfo(log.path).fileName(), &log.rows, i});
-            if (m_periods.empty()) {
-                // Every log of one range has the same periods. Days name their year where the
-                // range spans years, so that the axis never reads as one year.
-                const SummaryRequest& request = m_outcome->request;
-                const auto yearOf = [&request](std::int64_t second) {
-                    return QDateTime::fromSecsSinceEpoch(second, request.zone).date().year();
-                };
-                const bool withYear =
-                    yearOf(log.rows.front().start) != yearOf(log.rows.back().end - 1);
-                for (const PeriodTotals& row : log.rows) {
-                    m_periods.push_back(
-                        {row.start, row.end,
-                         PeriodName(m_locale, request.zone, request.by, row.start, row.end),
-                         PeriodAxisName(m_locale, request.zone, request.by, row.start, row.end,
-                                        withYear),
-                         0.0, 0.0});
-                }
+            Series series{QFileInfo(log.path).fileName(), {}, i};
+            series.rows.assign(m_periods.size(), nullptr);
+            std::size_t next = 0;
+            for (std::size_t p = 0; p < m_periods.size() && next < log.rows.size(); ++p) {
+                if (log.rows[next].start < m_periods[p].end)
+                    series.rows[p] = &log.rows[next++];
             }
+            m_series.push_back(std::move(series));
         }
     }
     double largest = 0;
@@ -148,13 +156,12 @@ QString TSummaryChart::Description() const {
 }
 
 double TSummaryChart::ShareBytes(std::size_t series, std::size_t period, int bar) const {
-    // Over an open range a log may cover fewer periods than the first: it adds nothing beyond.
-    const std::vector<PeriodTotals>& rows = *m_series[series].rows;
-    if (period >= rows.size())
+    // Over an open range a log may cover fewer periods than others: it adds nothing beyond.
+    const PeriodTotals* row = m_series[series].rows[period];
+    if (row == nullptr)
         return 0;
-    const PeriodTotals& row = rows[period];
     // Negative rates are the log's own business; bars show what is above zero.
-    return std::max(0.0, static_cast<double>(bar == 0 ? row.inBytes : row.outBytes));
+    return std::max(0.0, static_cast<double>(bar == 0 ? row->inBytes : row->outBytes));
 }
 
 void TSummaryChart::resizeEvent(QResizeEvent* event) {
@@ -273,12 +280,19 @@ QString TSummaryChart::TextAt(QPoint point) const {
     if (hit.period < 0 || hit.series < 0)
         return {};
     const Series& series = m_series[static_cast<std::size_t>(hit.series)];
-    const PeriodTotals& row = (*series.rows)[static_cast<std::size_t>(hit.period)];
-    QString text = m_periods[static_cast<std::size_t>(hit.period)].text + u'\n';
+    const Period& period = m_periods[static_cast<std::size_t>(hit.period)];
+    const PeriodTotals* row = series.rows[static_cast<std::size_t>(hit.period)];
+    if (row == nullptr)
+        return {};
+    QString text = period.text + u'\n';
     if (m_series.size() > 1)
         text += series.name + u'\n';
-    text += hit.bar == 0 ? tr("In: %1").arg(BytesText(m_locale, row.inBytes))
-                         : tr("Out: %1").arg(BytesText(m_locale, row.outBytes));
+    text += hit.bar == 0 ? tr("In: %1").arg(BytesText(m_locale, row->inBytes))
+                         : tr("Out: %1").arg(BytesText(m_locale, row->outBytes));
+    if (m_series.size() > 1)
+        text += u'\n' + (hit.bar == 0
+                             ? tr("All logs in: %1").arg(BytesText(m_locale, period.sum->in))
+                             : tr("All logs out: %1").arg(BytesText(m_locale, period.sum->out)));
     return text;
 }
 

@@ -81,10 +81,11 @@ private:
         QString axisText; // short, under the bars
         double inStack;   // the bars' heights in bytes
         double outStack;
+        const CombinedRow* sum; // all logs' sum for the period, from the outcome
     };
     struct Series {
         QString name;
-        const std::vector<PeriodTotals>* rows;
+        std::vector<const PeriodTotals*> rows; // by period; none where the log has no row
         int colour; // the log's place among those opened, failed ones included
     };
     // Where the pointer is: a period, its in (0) or out (1) bar, and a log's share (-1: none).

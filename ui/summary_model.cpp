@@ -1,6 +1,7 @@
 #include "summary_model.h"
 
 #include <QFileInfo>
+#include <QFont>
 
 #include <algorithm>
 #include <limits>
@@ -35,34 +36,31 @@ void SummaryModel::SetOutcome(std::shared_ptr<const SummaryOutcome> outcome) {
     beginResetModel();
     m_outcome = std::move(outcome);
     m_rows.clear();
-    m_totals = Totals{};
     m_periodTexts.clear();
     m_locale = QLocale();
     m_summedLogs = 0;
     if (m_outcome) {
         const std::vector<LogOutcome>& logs = m_outcome->logs;
-        std::size_t periods = 0;
-        for (const LogOutcome& log : logs) {
-            periods = std::max(periods, log.rows.size());
+        for (const LogOutcome& log : logs)
             m_summedLogs += log.error.isEmpty() ? 1 : 0;
-        }
-        // Period by period, so that the logs' rows of one period stand together.
-        for (std::size_t p = 0; p < periods; ++p) {
+        // Period by period, the logs' rows of one period together and then their sum; each log's
+        // row found by where it starts, as the summary combined them.
+        std::vector<std::size_t> next(logs.size(), 0);
+        const std::vector<CombinedRow>& periods = m_outcome->combined.periods;
+        for (std::size_t p = 0; p < periods.size(); ++p) {
             for (std::size_t l = 0; l < logs.size(); ++l) {
-                if (p >= logs[l].rows.size())
-                    continue;
-                m_rows.push_back({static_cast<int>(l), static_cast<int>(p)});
-                const PeriodTotals& totals = logs[l].rows[p];
-                m_totals.in = Add(m_totals.in, totals.inBytes);
-                m_totals.out = Add(m_totals.out, totals.outBytes);
-                m_totals.sum = Add(m_totals.sum, Add(totals.inBytes, totals.outBytes));
-                m_totals.covered += totals.coveredSeconds;
-                m_totals.seconds += totals.end - totals.start;
-                if (!m_periodTexts.contains(totals.start))
-                    m_periodTexts.insert(totals.start, PeriodName(m_locale, m_outcome->request.zone,
-                                                                  m_outcome->request.by,
-                                                                  totals.start, totals.end));
+                const std::vector<PeriodTotals>& rows = logs[l].rows;
+                if (next[l] < rows.size() && rows[next[l]].start < periods[p].end) {
+                    m_rows.push_back(
+                        {static_cast<int>(l), static_cast<int>(p), static_cast<int>(next[l])});
+                    ++next[l];
+                }
             }
+            if (m_summedLogs > 1)
+                m_rows.push_back({kAllLogs, static_cast<int>(p), -1});
+            m_periodTexts.insert(periods[p].start, PeriodName(m_locale, m_outcome->request.zone,
+                                                              m_outcome->request.by,
+                                                              periods[p].start, periods[p].end));
         }
     }
     endResetModel();
@@ -86,13 +84,25 @@ QVariant SummaryModel::data(const QModelIndex& index, int role) const {
                                           : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
     const std::size_t row = static_cast<std::size_t>(index.row());
     if (row == m_rows.size())
-        return TotalsData(index.column(), role);
-    return RowData(m_rows[row], index.column(), role);
+        return CombinedData(m_outcome->combined.overall, tr("Total"), true, index.column(), role);
+    const Row& place = m_rows[row];
+    if (place.log == kAllLogs) {
+        const CombinedRow& sum =
+            m_outcome->combined.periods[static_cast<std::size_t>(place.period)];
+        if (role == AllLogsRowRole)
+            return true;
+        if (index.column() == LogColumn && (role == Qt::DisplayRole || role == SortRole))
+            return tr("All logs");
+        return CombinedData(sum, m_periodTexts.value(sum.start), false, index.column(), role);
+    }
+    if (role == AllLogsRowRole)
+        return false;
+    return RowData(place, index.column(), role);
 }
 
 QVariant SummaryModel::RowData(const Row& row, int column, int role) const {
     const LogOutcome& log = m_outcome->logs[static_cast<std::size_t>(row.log)];
-    const PeriodTotals& totals = log.rows[static_cast<std::size_t>(row.period)];
+    const PeriodTotals& totals = log.rows[static_cast<std::size_t>(row.row)];
     if (role == TotalsRowRole)
         return false;
     if (role == Qt::ToolTipRole)
@@ -117,9 +127,10 @@ QVariant SummaryModel::RowData(const Row& row, int column, int role) const {
     }
     if (role != Qt::DisplayRole)
         return {};
+    const CombinedRow& period = m_outcome->combined.periods[static_cast<std::size_t>(row.period)];
     switch (column) {
     case PeriodColumn:
-        return m_periodTexts.value(totals.start);
+        return m_periodTexts.value(period.start);
     case LogColumn:
         return QFileInfo(log.path).fileName();
     case InColumn:
@@ -134,35 +145,45 @@ QVariant SummaryModel::RowData(const Row& row, int column, int role) const {
     return {};
 }
 
-QVariant SummaryModel::TotalsData(int column, int role) const {
+QVariant SummaryModel::CombinedData(const CombinedRow& sum, const QString& name, bool totals,
+                                    int column, int role) const {
     if (role == TotalsRowRole)
-        return true;
+        return totals;
+    const std::int64_t covered = sum.covered.ToInt64().value_or(0);
+    const auto seconds = static_cast<std::int64_t>(sum.span);
     if (role == SortRole) {
         switch (column) {
+        case PeriodColumn:
+            return totals ? QVariant() : QVariant(qlonglong{sum.start});
         case InColumn:
-            return SortValue(m_totals.in);
+            return SortValue(sum.in.ToInt64());
         case OutColumn:
-            return SortValue(m_totals.out);
+            return SortValue(sum.out.ToInt64());
         case SumColumn:
-            return SortValue(m_totals.sum);
+            return SortValue(sum.both.ToInt64());
         case CoveredColumn:
-            return Share(m_totals.covered, m_totals.seconds);
+            return Share(covered, seconds);
         }
         return {};
+    }
+    if (role == Qt::FontRole && !totals) {
+        QFont font;
+        font.setBold(true);
+        return font;
     }
     if (role != Qt::DisplayRole)
         return {};
     switch (column) {
     case PeriodColumn:
-        return tr("Total");
+        return name;
     case InColumn:
-        return BytesText(m_locale, m_totals.in);
+        return BytesText(m_locale, sum.in);
     case OutColumn:
-        return BytesText(m_locale, m_totals.out);
+        return BytesText(m_locale, sum.out);
     case SumColumn:
-        return BytesText(m_locale, m_totals.sum);
+        return BytesText(m_locale, sum.both);
     case CoveredColumn:
-        return CoveredShareText(m_locale, m_totals.covered, m_totals.seconds);
+        return CoveredShareText(m_locale, covered, seconds);
     }
     return {};
 }

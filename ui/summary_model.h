@@ -1,7 +1,8 @@
 #pragma once
 // The summary as a table: one row per period and log, oldest period first and the logs in the
-// order they were opened, then one totals row. Figures are shown in the user's regional formats;
-// the sort role holds the plain values, and a sorted view keeps the totals row last.
+// order they were opened, with several logs then their sum for the period ("All logs", as the
+// summary layer combined them), and last one totals row. Figures are shown in the user's regional
+// formats; the sort role holds the plain values, and a sorted view keeps the totals row last.
 
 #include <QAbstractTableModel>
 #include <QHash>
@@ -27,6 +28,8 @@ public:
     // share; and whether a row is the totals row.
     static constexpr int SortRole = Qt::UserRole;
     static constexpr int TotalsRowRole = Qt::UserRole + 1;
+    // Whether a row is the sum of all logs for its period.
+    static constexpr int AllLogsRowRole = Qt::UserRole + 2;
 
     explicit SummaryModel(QObject* parent = nullptr);
 
@@ -43,25 +46,20 @@ public:
                         int role = Qt::DisplayRole) const override;
 
 private:
+    static constexpr int kAllLogs = -1;
     struct Row {
-        int log;    // index into the outcome's logs
-        int period; // index into that log's rows
-    };
-    // Sums over every row; std::nullopt where a sum leaves 64 bits.
-    struct Totals {
-        std::optional<std::int64_t> in = 0;
-        std::optional<std::int64_t> out = 0;
-        std::optional<std::int64_t> sum = 0;
-        std::int64_t covered = 0;
-        std::int64_t seconds = 0;
+        int log;    // index into the outcome's logs, or kAllLogs
+        int period; // index into the outcome's combined periods
+        int row;    // index into that log's rows
     };
 
     QVariant RowData(const Row& row, int column, int role) const;
-    QVariant TotalsData(int column, int role) const;
+    // A row of sums: a period's over all logs, or everything's (`totals`).
+    QVariant CombinedData(const CombinedRow& sum, const QString& name, bool totals, int column,
+                          int role) const;
 
     std::shared_ptr<const SummaryOutcome> m_outcome;
     std::vector<Row> m_rows;
-    Totals m_totals;
     QHash<std::int64_t, QString> m_periodTexts; // by period start
     QLocale m_locale;
     int m_summedLogs = 0;

@@ -4,6 +4,7 @@
 #include <QDateTime>
 
 #include <limits>
+#include <string>
 
 namespace rodozez {
 
@@ -36,6 +37,17 @@ QString BytesText(const QLocale& locale, std::optional<std::int64_t> bytes) {
         return QStringLiteral("too large");
     return locale.toString(qint64{*bytes}) + QStringLiteral(" (") +
            locale.formattedDataSize(*bytes, 2, QLocale::DataSizeIecFormat) + u')';
+}
+
+QString BytesText(const QLocale& locale, const ExactTotal& bytes) {
+    if (const std::optional<std::int64_t> fits = bytes.ToInt64())
+        return BytesText(locale, fits);
+    std::string digits;
+    bytes.AppendText(digits);
+    constexpr long double kExbibyte = 1152921504606846976.0L; // 2^60
+    return QString::fromStdString(digits) + QStringLiteral(" (") +
+           locale.toString(static_cast<double>(bytes.Value() / kExbibyte), 'f', 2) +
+           QStringLiteral(" EiB)");
 }
 
 QString CoveredShareText(const QLocale& locale, std::int64_t covered, std::int64_t seconds) {

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "exact_total.h"
+
 namespace rodozez {
 
 // What one row of a summary stands for.
@@ -18,6 +20,9 @@ enum class SummaryBy { Day, Month, WholeRange };
 // `bytes` as the locale writes an integer, then its 1024-based figure: "1,610,612,736 (1.50 GiB)"
 // in American English. std::nullopt (a sum beyond 64 bits) gives "too large".
 QString BytesText(const QLocale& locale, std::optional<std::int64_t> bytes);
+// A sum over logs: as above while it fits in 64 bits, beyond them whole, its digits ungrouped,
+// with its figure in EiB.
+QString BytesText(const QLocale& locale, const ExactTotal& bytes);
 
 // The share of `seconds` that `covered` takes, in percent with one decimal, rounded down so that
 // only a wholly covered period shows "100%": "99.9%", "0%". Empty when `seconds` is not positive.

@@ -6,20 +6,30 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDateEdit>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
 #include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSettings>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QSvgGenerator>
 #include <QTableView>
@@ -31,6 +41,7 @@
 #include <utility>
 
 #include "date_time_picker.h"
+#include "dropped_logs.h"
 #include "error_box.h"
 #include "logs_dialog.h"
 #include "placement.h"
@@ -115,6 +126,28 @@ TSummaryWindow::TSummaryWindow(QString applicationTitle, QWidget* owner)
     ZoneBox->addItem(QStringLiteral("UTC"), QStringLiteral("UTC"));
     ZoneBox->addItem(tr("System (%1)").arg(QString::fromUtf8(QTimeZone::systemTimeZoneId())),
                      QStringLiteral("local"));
+    // Any zone the command line takes, found by typing part of its name ("Ber" finds
+    // Europe/Berlin); only a zone of the list is ever chosen.
+    for (const QByteArray& id : QTimeZone::availableTimeZoneIds()) {
+        const QString name = QString::fromUtf8(id);
+        if (name != QLatin1String("UTC"))
+            ZoneBox->addItem(name, name);
+    }
+    ZoneBox->setEditable(true);
+    ZoneBox->setInsertPolicy(QComboBox::NoInsert);
+    ZoneBox->setMaxVisibleItems(20);
+    ZoneBox->setMinimumContentsLength(22);
+    ZoneBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    auto* zones = new QCompleter(ZoneBox->model(), ZoneBox);
+    zones->setCaseSensitivity(Qt::CaseInsensitive);
+    zones->setFilterMode(Qt::MatchContains);
+    zones->setCompletionMode(QCompleter::PopupCompletion);
+    ZoneBox->setCompleter(zones);
+    // A name that is no zone gives way to the zone chosen.
+    connect(ZoneBox->lineEdit(), &QLineEdit::editingFinished, ZoneBox, [this] {
+        if (ZoneBox->findText(ZoneBox->currentText()) < 0)
+            ZoneBox->setEditText(ZoneBox->itemText(ZoneBox->currentIndex()));
+    });
 
     ByBox = new QComboBox(this);
     ByBox->setObjectName(QStringLiteral("ByBox"));
@@ -225,6 +258,12 @@ TSummaryWindow::TSummaryWindow(QString applicationTitle, QWidget* owner)
     Chart->addAction(SaveChart1);
     Chart->setContextMenuPolicy(Qt::ActionsContextMenu);
     connect(SaveChart1, &QAction::triggered, this, &TSummaryWindow::SaveChart1Click);
+    PrintChart1 = new QAction(tr("&Print Chart..."), Chart);
+    PrintChart1->setObjectName(QStringLiteral("PrintChart1"));
+    PrintChart1->setShortcut(QKeySequence::Print);
+    PrintChart1->setShortcutContext(Qt::WindowShortcut);
+    Chart->addAction(PrintChart1);
+    connect(PrintChart1, &QAction::triggered, this, &TSummaryWindow::PrintChart1Click);
 
     connect(FromDate, &QDateEdit::dateChanged, this, &TSummaryWindow::ScheduleRecompute);
     connect(ToDate, &QDateEdit::dateChanged, this, &TSummaryWindow::ScheduleRecompute);
@@ -251,6 +290,12 @@ TSummaryWindow::TSummaryWindow(QString applicationTitle, QWidget* owner)
     connect(Copy1, &QAction::triggered, this, &TSummaryWindow::Copy1Click);
     connect(Copy2, &QAction::triggered, this, &TSummaryWindow::Copy2Click);
 
+    // Logs dropped here open in place of those shown.
+    setAcceptDrops(true);
+    LoadChoices();
+    connect(ZoneBox, &QComboBox::currentIndexChanged, this, &TSummaryWindow::SaveChoices);
+    connect(ByBox, &QComboBox::currentIndexChanged, this, &TSummaryWindow::SaveChoices);
+
     // Wide enough for a log's name beside the five figures of a row.
     resize(1040, 640);
 }
@@ -267,6 +312,7 @@ bool TSummaryWindow::ChooseLogs() {
     if (files.isEmpty())
         return false;
     m_paths = files;
+    SaveChoices();
     return true;
 }
 
@@ -277,14 +323,17 @@ void TSummaryWindow::ChooseAndOpenLogs() {
 
 void TSummaryWindow::OpenLogs(const QStringList& paths) {
     m_paths = paths;
+    SaveChoices();
     setWindowTitle(paths.size() == 1
                        ? tr("Summary of %1").arg(QFileInfo(paths.first()).fileName())
                        : tr("Summary of %1 logs").arg(QLocale().toString(paths.size())));
-    // First the days the logs cover, which become the range; then the sum over them.
+    // The days the logs cover become the range, and the view over them comes from the same
+    // reading of the logs.
     SummaryRequest request;
     request.paths = m_paths;
-    request.by = SummaryBy::WholeRange;
+    request.by = ChosenBy();
     request.zone = ChosenZone();
+    request.range = WholeDays(FromDate->date(), ToDate->date(), request.zone);
     Start(std::move(request), true);
     show();
     raise();
@@ -292,7 +341,11 @@ void TSummaryWindow::OpenLogs(const QStringList& paths) {
 }
 
 QTimeZone TSummaryWindow::ChosenZone() const {
-    return FindZone(ZoneBox->currentData().toString().toStdString());
+    try {
+        return FindZone(ZoneBox->currentData().toString().toStdString());
+    } catch (const ZoneError&) {
+        return QTimeZone::utc(); // a zone the system listed but cannot load
+    }
 }
 
 SummaryBy TSummaryWindow::ChosenBy() const {
@@ -333,33 +386,37 @@ void TSummaryWindow::Start(SummaryRequest request, bool fitDates) {
     QThreadPool::globalInstance()->start([request = std::move(request), cancel = m_cancel,
                                           self = QPointer<TSummaryWindow>(this), generation,
                                           fitDates] {
-        auto outcome = std::make_shared<const SummaryOutcome>(SummarizeLogs(request, *cancel));
+        OpenedLogs opened;
+        if (fitDates)
+            opened = SummarizeOpenedLogs(request, *cancel);
+        else
+            opened.outcome = SummarizeLogs(request, *cancel);
         if (cancel->load())
             return;
+        auto outcome = std::make_shared<const SummaryOutcome>(std::move(opened.outcome));
         // Back on the window's thread; the window may be gone by then.
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [self, generation, outcome = std::move(outcome), fitDates]() mutable {
+            [self, generation, outcome = std::move(outcome), days = opened.days]() mutable {
                 if (self)
-                    self->Finished(generation, std::move(outcome), fitDates);
+                    self->Finished(generation, std::move(outcome), days);
             },
             Qt::QueuedConnection);
     });
 }
 
 void TSummaryWindow::Finished(std::uint64_t generation,
-                              std::shared_ptr<const SummaryOutcome> outcome, bool fitDates) {
+                              std::shared_ptr<const SummaryOutcome> outcome,
+                              const CoveredDays& days) {
     if (generation != m_generation)
         return; // a later change started a newer sum
-    if (fitDates) {
-        // The month of the newest covered day, up to that day: the billing period so far.
-        const CoveredDays days = CoveredDaysOf(*outcome, outcome->request.zone);
-        if (days.first.isValid()) {
-            FromDate->setDate(std::max(days.first, QDate(days.last.year(), days.last.month(), 1)));
-            ToDate->setDate(days.last);
-        }
-        ScheduleRecompute(); // over the new range, even when the dates happened not to change
-        return;
+    if (days.first.isValid()) {
+        // The outcome is over the logs' newest months already: the dates follow it quietly.
+        const QSignalBlocker fromBlocker(FromDate);
+        const QSignalBlocker toBlocker(ToDate);
+        FromDate->setDate(
+            std::max(days.first, QDate(days.oldestLast.year(), days.oldestLast.month(), 1)));
+        ToDate->setDate(days.last);
     }
     m_computing = false;
     Show(std::move(outcome));
@@ -522,18 +579,7 @@ void TSummaryWindow::WriteChart(const QString& path) {
 }
 
 void TSummaryWindow::WriteCsv(const QString& path) {
-    // The command line's own writer, over the results shown: the same bytes as rodozez-sum
-    // --summary --format csv for the same logs, range, zone and grouping.
-    std::vector<LogSummary> logs;
-    for (const LogOutcome& log : m_shown->logs) {
-        if (!log.error.isEmpty())
-            continue; // as on the command line: a failed log has no rows
-        const std::string name = log.path.toStdString();
-        logs.push_back({name, name, log.rows});
-    }
-    const ZoneInstantText instants(m_shown->request.zone);
-    const std::string csv = FormatSummaryCsv(
-        logs, [&instants](std::int64_t second, std::string& out) { instants.Append(second, out); });
+    const std::string csv = SummaryCsv(*m_shown);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) ||
         file.write(csv.data(), static_cast<qint64>(csv.size())) !=
@@ -550,6 +596,98 @@ void TSummaryWindow::showEvent(QShowEvent* event) {
         move(CentredPosition(monitor->availableGeometry(), frameGeometry().size()));
     }
     QWidget::showEvent(event);
+}
+
+namespace {
+
+QSettings Choices() {
+    return QSettings(QStringLiteral("Rodozez"), QStringLiteral("rodozez"));
+}
+
+} // namespace
+
+void TSummaryWindow::LoadChoices() {
+    const QSettings settings = Choices();
+    const int zone = ZoneBox->findData(settings.value(QStringLiteral("summary/zone")));
+    if (zone >= 0)
+        ZoneBox->setCurrentIndex(zone);
+    const int by = ByBox->findData(settings.value(QStringLiteral("summary/by")));
+    if (by >= 0)
+        ByBox->setCurrentIndex(by);
+    const QString folder = settings.value(QStringLiteral("summary/folder")).toString();
+    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+        LogsDialog->setDirectory(folder);
+    // The last logs, ready in the name box when they were in that folder.
+    QStringList names;
+    for (const QString& log : settings.value(QStringLiteral("summary/logs")).toStringList()) {
+        const QFileInfo file(log);
+        if (file.absolutePath() == QFileInfo(folder).absoluteFilePath())
+            names << u'"' + file.fileName() + u'"';
+    }
+    if (!names.isEmpty())
+        LogsDialog->selectFile(names.size() == 1 ? names.first().mid(1).chopped(1)
+                                                 : names.join(u' '));
+}
+
+void TSummaryWindow::SaveChoices() const {
+    QSettings settings = Choices();
+    settings.setValue(QStringLiteral("summary/zone"), ZoneBox->currentData());
+    settings.setValue(QStringLiteral("summary/by"), ByBox->currentData());
+    if (!m_paths.isEmpty()) {
+        settings.setValue(QStringLiteral("summary/logs"), m_paths);
+        settings.setValue(QStringLiteral("summary/folder"),
+                          QFileInfo(m_paths.first()).absolutePath());
+    }
+}
+
+void TSummaryWindow::PrintChart1Click() {
+    if (!m_shown)
+        return;
+    if (!m_printer) {
+        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        m_printer->setPageOrientation(QPageLayout::Landscape);
+        m_printer->setDocName(windowTitle());
+        if (QPrinterInfo::availablePrinters().isEmpty()) {
+            // No printer to send it to: a PDF beside the logs.
+            m_printer->setOutputFormat(QPrinter::PdfFormat);
+            const QString folder =
+                m_paths.isEmpty() ? QDir::homePath() : QFileInfo(m_paths.first()).absolutePath();
+            m_printer->setOutputFileName(QDir(folder).filePath(QStringLiteral("summary.pdf")));
+        }
+    }
+    QPrintDialog dialog(m_printer.get(), this);
+    dialog.setObjectName(QStringLiteral("PrintDialog"));
+    if (dialog.exec() == QDialog::Accepted)
+        PrintChart(*m_printer);
+}
+
+void TSummaryWindow::PrintChart(QPrinter& printer) {
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        ShowErrorBox(this, m_title, tr("The chart could not be printed.").toStdString());
+        return;
+    }
+    // The chart as shown, as large as the page takes it.
+    const QRect page = painter.viewport();
+    const double scale = std::min(static_cast<double>(page.width()) / Chart->width(),
+                                  static_cast<double>(page.height()) / Chart->height());
+    painter.scale(scale, scale);
+    Chart->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    painter.end();
+}
+
+void TSummaryWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (!DroppedLogs(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TSummaryWindow::dropEvent(QDropEvent* event) {
+    const QStringList paths = DroppedLogs(event->mimeData());
+    if (paths.isEmpty())
+        return;
+    event->acceptProposedAction();
+    QMetaObject::invokeMethod(
+        this, [this, paths] { OpenLogs(paths); }, Qt::QueuedConnection);
 }
 
 void TSummaryWindow::changeEvent(QEvent* event) {

@@ -1,8 +1,8 @@
 #pragma once
-// The summary window: several logs totalled by day, by month or over the whole range, in UTC or
-// the system's zone, as a chart above a table. Any change of range, zone or grouping sums the
-// logs again on a worker thread; the window keeps showing the last results until the new ones
-// are in, so it never stops painting or taking input.
+// The summary window: several logs totalled by day, by month or over the whole range, in any
+// zone, as a chart above a table; its choices kept between runs. Any change of range, zone or
+// grouping sums the logs again on a worker thread; the window keeps showing the last results until
+// the new ones are in, so it never stops painting or taking input.
 
 #include <QString>
 #include <QStringList>
@@ -19,6 +19,7 @@ class QComboBox;
 class QFileDialog;
 class QLabel;
 class QListWidget;
+class QPrinter;
 class QPushButton;
 class QTableView;
 
@@ -40,8 +41,9 @@ public:
 
     // The file dialog for several logs at once; false when the user cancels it.
     bool ChooseLogs();
-    // Shows the window (or raises it) and sums `paths` from the first of the month of their
-    // newest covered day up to that day (no earlier than their oldest).
+    // Shows the window (or raises it) and sums `paths` over every log's newest month: from the
+    // first of the month of the oldest of their last covered days (no earlier than their first
+    // covered day) up to their newest covered day.
     void OpenLogs(const QStringList& paths);
     // The chosen logs, then OpenLogs: what Log > Summary does.
     void ChooseAndOpenLogs();
@@ -63,6 +65,9 @@ public:
     void SaveButtonClick();
     // Asks for a file and writes the chart as shown: SVG for a name ending in .svg, else PNG.
     void SaveChart1Click();
+    // Qt's print dialog for the chart, then the chart on a page; where the system has no
+    // printer, the dialog offers a PDF file.
+    void PrintChart1Click();
 
     TDateEdit* FromDate;
     TDateEdit* ToDate;
@@ -81,6 +86,7 @@ public:
     QFileDialog* CsvDialog;
     QFileDialog* ChartDialog;
     QAction* SaveChart1;
+    QAction* PrintChart1;
     SummaryModel* Model;
     SummarySortModel* SortModel;
 
@@ -90,6 +96,8 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -97,16 +105,20 @@ private:
     // Coalesces the changes of one event round (both dates set together) into one new sum.
     void ScheduleRecompute();
     void Recompute();
-    // Sums `request` away from this thread; `fitDates` marks the open-range sum whose covered
-    // days become the new range.
+    // Sums `request` away from this thread; `fitDates` marks newly opened logs, whose newest
+    // months become the range.
     void Start(SummaryRequest request, bool fitDates);
     void Finished(std::uint64_t generation, std::shared_ptr<const SummaryOutcome> outcome,
-                  bool fitDates);
+                  const CoveredDays& days);
     void Show(std::shared_ptr<const SummaryOutcome> outcome);
     QTimeZone ChosenZone() const;
     SummaryBy ChosenBy() const;
     void WriteCsv(const QString& path);
     void WriteChart(const QString& path);
+    void PrintChart(QPrinter& printer);
+    // The choices kept between runs: the logs' folder, the last logs, the zone and the periods.
+    void LoadChoices();
+    void SaveChoices() const;
     // Columns as wide as their contents, the log column narrower where the figures would not
     // otherwise fit in the view.
     void FitColumns();
@@ -120,6 +132,7 @@ private:
     bool m_computing = false;
     bool m_recomputeQueued = false;
     bool m_shownBefore = false;
+    std::unique_ptr<QPrinter> m_printer; // made at the first print, and kept with its choices
 };
 
 } // namespace rodozez

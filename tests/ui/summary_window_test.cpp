@@ -7,23 +7,31 @@
 #include <QCalendarWidget>
 #include <QClipboard>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include <atomic>
 #include <cmath>
@@ -36,6 +44,7 @@
 #include "load_first_last_date.h"
 #include "main_window.h"
 #include "modal.h"
+#include "rate_percentile.h"
 #include "regional_settings.h"
 #include "summary.h"
 #include "summary_chart.h"
@@ -95,6 +104,9 @@ private slots:
     void textRules();
     void opensSeveralLogsOverTheDaysTheyCover();
     void rangeStartsNoEarlierThanTheLogs();
+    void firstViewShowsEveryLogsNewestMonth();
+    void openedViewIsTheSumOverItsDays_data();
+    void openedViewIsTheSumOverItsDays();
     void cancellingTheDialogOpensNothing();
     void opensALogEndingAtMidnightOnItsLastMonth();
     void supersededSumReadsNoFurtherLog();
@@ -104,6 +116,9 @@ private slots:
     void keysOpenTheCalendar();
     void tableHoldsTheCoresFiguresByDay();
     void zoneMovesTheRowsToItsDays();
+    void anyZoneIsFoundByPartOfItsName();
+    void billingFiguresAreTheCommandLines_data();
+    void billingFiguresAreTheCommandLines();
     void saveAsCsvWritesTheCommandLinesBytes_data();
     void saveAsCsvWritesTheCommandLinesBytes();
     void missingLogIsListedBesideTheOthersResults();
@@ -121,6 +136,9 @@ private slots:
     void controlsHaveAccessibleNames();
     void legendNamesTwelveLogsInColoursApart();
     void savesTheChartAsPngAndSvg();
+    void droppedLogsOpenInEitherWindow();
+    void choicesAreKeptAcrossARestart();
+    void printsTheChartToAPdf();
 
 private:
     // Log > Summary with `paths` typed into the file dialog (cancelled when empty); waits for
@@ -132,6 +150,12 @@ private:
     QString WriteLog(const QString& name, const QByteArray& bytes) const;
     std::vector<RowValues> TableRows() const;
     TSummaryWindow* Window() const { return m_form->SummaryWindow; }
+    void StartProgram() {
+        m_form = std::make_unique<TForm1>(QStringLiteral("Rodozez"));
+        m_form->SetDateRangeDialog(new TLoadFirstLastDate(m_form.get()));
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    }
 
     std::unique_ptr<TForm1> m_form;
     QTemporaryDir m_folder;
@@ -143,6 +167,11 @@ private:
 void SummaryWindowTest::initTestCase() {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QVERIFY(m_folder.isValid());
+    // The choices the window keeps go to a folder of the test's own, never the user's.
+    QStandardPaths::setTestModeEnabled(true);
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope,
+                           m_folder.filePath(QStringLiteral("settings")));
     QCOMPARE(QTimeZone::systemTimeZoneId(), QByteArray("Asia/Tokyo"));
 }
 
@@ -155,10 +184,9 @@ void SummaryWindowTest::init() {
     m_logB = WriteLog(QStringLiteral("router b, port 2.log"),
                       MakeLog(Utc(2026, 3, 2, 6), 1800, 100, 50000, 70000));
     QVERIFY(!m_logA.isEmpty() && !m_logB.isEmpty());
-    m_form = std::make_unique<TForm1>(QStringLiteral("Rodozez"));
-    m_form->SetDateRangeDialog(new TLoadFirstLastDate(m_form.get()));
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    // Each test starts as a first run.
+    QSettings(QStringLiteral("Rodozez"), QStringLiteral("rodozez")).clear();
+    StartProgram();
     m_dialogMet = false;
 }
 
@@ -209,8 +237,12 @@ void SummaryWindowTest::Choose(QDate from, QDate to, const QString& zone, Summar
     TSummaryWindow* window = Window();
     window->FromDate->setDate(from);
     window->ToDate->setDate(to);
-    // The combo boxes from the keyboard: UTC, then the system's zone; Day, Month, Whole range.
-    QTest::keyClick(window->ZoneBox, zone == QStringLiteral("UTC") ? Qt::Key_Home : Qt::Key_End);
+    // Day, Month, Whole range.
+    // The zone box from the keyboard: UTC first, the system's zone next.
+    while (window->ZoneBox->currentIndex() > 0)
+        QTest::keyClick(window->ZoneBox, Qt::Key_Up);
+    if (zone == QStringLiteral("local"))
+        QTest::keyClick(window->ZoneBox, Qt::Key_Down);
     QTest::keyClick(window->ByBox, Qt::Key_Home);
     for (int i = 0; i < static_cast<int>(by); ++i)
         QTest::keyClick(window->ByBox, Qt::Key_Down);
@@ -311,12 +343,15 @@ void SummaryWindowTest::opensSeveralLogsOverTheDaysTheyCover() {
     QCOMPARE(window->ZoneBox->currentData().toString(), QStringLiteral("UTC"));
     QCOMPARE(window->ByBox->currentText(), QStringLiteral("Day"));
     const QAbstractItemModel* model = window->Grid->model();
-    QCOMPARE(model->rowCount(), 3 * 2 + 1); // three days, two logs, and the totals
+    // Three days of two logs and their sum, and the totals.
+    QCOMPARE(model->rowCount(), 3 * 3 + 1);
     QCOMPARE(model->index(0, SummaryModel::PeriodColumn).data().toString(),
              QStringLiteral("Sun 3/1/26"));
-    QCOMPARE(model->index(5, SummaryModel::PeriodColumn).data().toString(),
+    QCOMPARE(model->index(2, SummaryModel::LogColumn).data().toString(),
+             QStringLiteral("All logs"));
+    QCOMPARE(model->index(8, SummaryModel::PeriodColumn).data().toString(),
              QStringLiteral("Tue 3/3/26"));
-    QCOMPARE(model->index(6, SummaryModel::PeriodColumn).data().toString(),
+    QCOMPARE(model->index(9, SummaryModel::PeriodColumn).data().toString(),
              QStringLiteral("Total"));
     QVERIFY(!window->Grid->isColumnHidden(SummaryModel::LogColumn));
     QVERIFY(window->ErrorList->isHidden());
@@ -342,6 +377,60 @@ void SummaryWindowTest::rangeStartsNoEarlierThanTheLogs() {
     QCOMPARE(Window()->FromDate->date(), QDate(2026, 3, 16));
     QCOMPARE(Window()->ToDate->date(), QDate(2026, 3, 20));
     QCOMPARE(Window()->ZoneBox->currentData().toString(), QStringLiteral("local"));
+}
+
+void SummaryWindowTest::firstViewShowsEveryLogsNewestMonth() {
+    // C stops in February, A goes on into March: the view holds C's last month too.
+    const QString c =
+        WriteLog(QStringLiteral("c.log"), MakeLog(Utc(2026, 2, 20), 3600, 24 * 30, 1000, 1000));
+    SummaryFromMenu({m_logA, c});
+    QCOMPARE(Window()->FromDate->date(), QDate(2026, 2, 1));
+    QCOMPARE(Window()->ToDate->date(), QDate(2026, 3, 3));
+    bool cInView = false;
+    for (const RowValues& row : TableRows())
+        cInView = cInView || (row.log == QStringLiteral("c.log") && row.in > 0);
+    QVERIFY(cInView);
+    QCOMPARE(Window()->Outcome()->combined.periods.size(), std::size_t{31});
+}
+
+void SummaryWindowTest::openedViewIsTheSumOverItsDays_data() {
+    QTest::addColumn<QByteArray>("zone");
+    QTest::newRow("UTC") << QByteArray("UTC");
+    QTest::newRow("Tokyo") << QByteArray("Asia/Tokyo");
+    QTest::newRow("Berlin") << QByteArray("Europe/Berlin");
+}
+
+void SummaryWindowTest::openedViewIsTheSumOverItsDays() {
+    // Opening reads the logs once by day, for their days and the view: the view must be what a
+    // sum over its days gives, empty days and a failed log included.
+    QFETCH(QByteArray, zone);
+    SummaryRequest request;
+    request.paths = {m_logA, m_folder.filePath(QStringLiteral("missing.log")), m_logB};
+    request.zone = QTimeZone(zone);
+    const std::atomic<bool> running{false};
+    const OpenedLogs opened = SummarizeOpenedLogs(request, running);
+    const SummaryOutcome& view = opened.outcome;
+    QVERIFY(view.request.range.start && view.request.range.end);
+    QCOMPARE(view.request.range.start,
+             std::optional<std::int64_t>(DayStartSeconds(QDate(2026, 3, 1), request.zone)));
+    const SummaryOutcome direct = SummarizeLogs(view.request, running);
+    QCOMPARE(view.logs.size(), direct.logs.size());
+    for (std::size_t i = 0; i < view.logs.size(); ++i) {
+        QCOMPARE(view.logs[i].error, direct.logs[i].error);
+        QVERIFY(view.logs[i].rows == direct.logs[i].rows);
+    }
+    QVERIFY(!view.logs[0].rows.empty());
+    QCOMPARE(view.combined.periods.size(), direct.combined.periods.size());
+    for (std::size_t p = 0; p < view.combined.periods.size(); ++p) {
+        const CombinedRow& got = view.combined.periods[p];
+        const CombinedRow& want = direct.combined.periods[p];
+        QCOMPARE(got.start, want.start);
+        QCOMPARE(got.end, want.end);
+        QCOMPARE(got.in.ToInt64(), want.in.ToInt64());
+        QCOMPARE(got.out.ToInt64(), want.out.ToInt64());
+        QCOMPARE(got.covered.ToInt64(), want.covered.ToInt64());
+    }
+    QCOMPARE(view.combined.overall.both.ToInt64(), direct.combined.overall.both.ToInt64());
 }
 
 void SummaryWindowTest::cancellingTheDialogOpensNothing() {
@@ -457,38 +546,52 @@ void SummaryWindowTest::tableHoldsTheCoresFiguresByDay() {
     QVERIFY(b[1].coveredSeconds < 86400); // B stops at 06:00 on the second day
 
     const QAbstractItemModel* model = Window()->Grid->model();
-    QCOMPARE(model->rowCount(), 5);
-    // Day by day, the logs in the order they were chosen.
-    const PeriodTotals* want[] = {&a[0], &b[0], &a[1], &b[1]};
+    QCOMPARE(model->rowCount(), 7);
+    // Day by day, the logs in the order they were chosen, then all logs' sum for the day.
+    const PeriodTotals sum0{a[0].start, a[0].end, a[0].inBytes + b[0].inBytes,
+                            a[0].outBytes + b[0].outBytes,
+                            a[0].coveredSeconds + b[0].coveredSeconds};
+    const PeriodTotals sum1{a[1].start, a[1].end, a[1].inBytes + b[1].inBytes,
+                            a[1].outBytes + b[1].outBytes,
+                            a[1].coveredSeconds + b[1].coveredSeconds};
+    const PeriodTotals* want[] = {&a[0], &b[0], &sum0, &a[1], &b[1], &sum1};
     const QLocale locale;
     std::int64_t inSum = 0;
     std::int64_t outSum = 0;
-    for (int row = 0; row < 4; ++row) {
+    for (int row = 0; row < 6; ++row) {
         const PeriodTotals& totals = *want[row];
+        const bool all = row % 3 == 2;
         const auto cell = [&](int column, int role = Qt::DisplayRole) {
             return model->index(row, column).data(role);
         };
         QCOMPARE(cell(SummaryModel::PeriodColumn, SummaryModel::SortRole).toLongLong(),
                  totals.start);
         QCOMPARE(cell(SummaryModel::PeriodColumn).toString(),
-                 row < 2 ? QStringLiteral("Sun 3/1/26") : QStringLiteral("Mon 3/2/26"));
-        QCOMPARE(cell(SummaryModel::LogColumn).toString(),
-                 row % 2 == 0 ? QStringLiteral("router-a.log")
-                              : QStringLiteral("router b, port 2.log"));
+                 row < 3 ? QStringLiteral("Sun 3/1/26") : QStringLiteral("Mon 3/2/26"));
+        QCOMPARE(
+            cell(SummaryModel::LogColumn).toString(),
+            QStringList({QStringLiteral("router-a.log"), QStringLiteral("router b, port 2.log"),
+                         QStringLiteral("All logs")})[row % 3]);
+        QCOMPARE(cell(SummaryModel::PeriodColumn, SummaryModel::AllLogsRowRole).toBool(), all);
         QCOMPARE(cell(SummaryModel::InColumn).toString(), BytesText(locale, totals.inBytes));
         QCOMPARE(cell(SummaryModel::OutColumn).toString(), BytesText(locale, totals.outBytes));
         QCOMPARE(cell(SummaryModel::SumColumn).toString(),
                  BytesText(locale, totals.inBytes + totals.outBytes));
+        // The sum's share is of both logs' days.
         QCOMPARE(cell(SummaryModel::CoveredColumn).toString(),
-                 CoveredShareText(locale, totals.coveredSeconds, 86400));
-        inSum += totals.inBytes;
-        outSum += totals.outBytes;
+                 CoveredShareText(locale, totals.coveredSeconds, all ? 2 * 86400 : 86400));
+        if (!all) {
+            inSum += totals.inBytes;
+            outSum += totals.outBytes;
+        }
     }
-    QCOMPARE(model->index(3, SummaryModel::CoveredColumn).data().toString(),
-             QStringLiteral("25.0%"));
-    QCOMPARE(model->index(4, SummaryModel::InColumn).data().toString(), BytesText(locale, inSum));
-    QCOMPARE(model->index(4, SummaryModel::OutColumn).data().toString(), BytesText(locale, outSum));
     QCOMPARE(model->index(4, SummaryModel::CoveredColumn).data().toString(),
+             QStringLiteral("25.0%"));
+    QCOMPARE(model->index(5, SummaryModel::CoveredColumn).data().toString(),
+             QStringLiteral("62.5%"));
+    QCOMPARE(model->index(6, SummaryModel::InColumn).data().toString(), BytesText(locale, inSum));
+    QCOMPARE(model->index(6, SummaryModel::OutColumn).data().toString(), BytesText(locale, outSum));
+    QCOMPARE(model->index(6, SummaryModel::CoveredColumn).data().toString(),
              QStringLiteral("81.2%")); // 3.25 of 4 log-days
 }
 
@@ -555,6 +658,126 @@ void SummaryWindowTest::saveAsCsvWritesTheCommandLinesBytes() {
     QCOMPARE(sum.exitCode(), 0);
     QCOMPARE(csv, sum.readAllStandardOutput());
     QVERIFY(csv.startsWith("log,start,end,in_bytes,out_bytes,covered_seconds\n"));
+}
+
+void SummaryWindowTest::billingFiguresAreTheCommandLines_data() {
+    QTest::addColumn<QStringList>("logs"); // "A", "B", "D"
+    QTest::addColumn<int>("by");
+    QTest::addColumn<int>("billingDay");
+    QTest::addColumn<bool>("combine");
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("to");
+    // D: every half hour from 2026-03-05 back over 45 days, so its entries are longer than a
+    // sample and the bounds come from their maxima.
+    QTest::newRow("billing day 31") << QStringList{"D"} << static_cast<int>(SummaryBy::Month) << 31
+                                    << false << QDate(2026, 1, 15) << QDate(2026, 3, 5);
+    QTest::newRow("two logs by day") << QStringList{"A", "B"} << static_cast<int>(SummaryBy::Day)
+                                     << 1 << false << QDate(2026, 2, 27) << QDate(2026, 3, 3);
+    QTest::newRow("combined bill") << QStringList{"A", "B", "D"} << static_cast<int>(SummaryBy::Day)
+                                   << 1 << true << QDate(2026, 2, 27) << QDate(2026, 3, 3);
+    QTest::newRow("combined bill by month")
+        << QStringList{"A", "D"} << static_cast<int>(SummaryBy::Month) << 31 << true
+        << QDate(2026, 1, 15) << QDate(2026, 3, 5);
+}
+
+void SummaryWindowTest::billingFiguresAreTheCommandLines() {
+    // The window's job builds the summary's query as the command line does: the same figures,
+    // written by the same CSV writer, byte for byte.
+    QFETCH(QStringList, logs);
+    QFETCH(int, by);
+    QFETCH(int, billingDay);
+    QFETCH(bool, combine);
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    const QString d =
+        WriteLog(QStringLiteral("d.log"), MakeLog(Utc(2026, 3, 5), 1800, 48 * 45, 400000, 90000));
+    QStringList paths;
+    for (const QString& log : logs)
+        paths << (log == QStringLiteral("A") ? m_logA : log == QStringLiteral("B") ? m_logB : d);
+    SummaryRequest request;
+    request.paths = paths;
+    request.by = static_cast<SummaryBy>(by);
+    request.range = WholeDays(from, to, QTimeZone::utc());
+    request.billingDay = billingDay;
+    request.percentile = Percentile::FromText("95");
+    request.combine = combine;
+    const std::atomic<bool> running{false};
+    const SummaryOutcome outcome = SummarizeLogs(request, running);
+    QCOMPARE(outcome.logs.size(), static_cast<std::size_t>(combine ? 1 : paths.size()));
+    QVERIFY(!outcome.logs[0].percentiles.empty());
+
+    QStringList arguments{"--summary",
+                          "--format",
+                          "csv",
+                          "--tz",
+                          "UTC",
+                          "--start",
+                          from.toString(Qt::ISODate),
+                          "--end",
+                          to.toString(Qt::ISODate),
+                          "--percentile",
+                          "95",
+                          "--by",
+                          by == static_cast<int>(SummaryBy::Month) ? "month" : "day"};
+    if (billingDay != 1)
+        arguments << "--billing-day" << QString::number(billingDay);
+    if (combine)
+        arguments << "--combine" << BillName();
+    QProcess sum;
+    sum.start(QStringLiteral(RODOZEZ_SUM), arguments + paths);
+    QVERIFY(sum.waitForFinished(20000));
+    QCOMPARE(sum.exitCode(), 0);
+    const QByteArray want = sum.readAllStandardOutput();
+    QVERIFY(want.contains("total_percentile_bps"));
+    QCOMPARE(QByteArray::fromStdString(SummaryCsv(outcome)), want);
+}
+
+void SummaryWindowTest::anyZoneIsFoundByPartOfItsName() {
+    SummaryFromMenu({m_logA});
+    Choose(QDate(2026, 3, 1), QDate(2026, 3, 2), QStringLiteral("UTC"), SummaryBy::Day);
+    TSummaryWindow* window = Window();
+    // Alt+Z, then part of the name typed over the zone shown, and the match picked from the list.
+    QVERIFY(test::KeepActive(window));
+    QTest::keyClick(window, Qt::Key_Z, Qt::AltModifier);
+    QTRY_VERIFY(window->ZoneBox->hasFocus());
+    QLineEdit* edit = window->ZoneBox->lineEdit();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, QStringLiteral("Europe/Ber"));
+    QAbstractItemView* popup = window->ZoneBox->completer()->popup();
+    QTRY_VERIFY(popup->isVisible());
+    QStringList offered;
+    for (int row = 0; row < popup->model()->rowCount(); ++row)
+        offered << popup->model()->index(row, 0).data().toString();
+    QVERIFY2(offered.contains(QStringLiteral("Europe/Berlin")), qPrintable(offered.join(u' ')));
+    const int berlinRow = static_cast<int>(offered.indexOf(QStringLiteral("Europe/Berlin")));
+    for (int row = 0; row <= berlinRow; ++row)
+        QTest::keyClick(popup, Qt::Key_Down);
+    QTest::keyClick(popup, Qt::Key_Return);
+    QTRY_COMPARE(window->ZoneBox->currentData().toString(), QStringLiteral("Europe/Berlin"));
+    WaitForResults();
+    QTRY_COMPARE(window->Outcome()->request.zone.id(), QByteArray("Europe/Berlin"));
+
+    // Berlin's days, an hour ahead of UTC in March before the clocks change.
+    const QTimeZone berlin("Europe/Berlin");
+    const std::vector<PeriodTotals> want =
+        SummarizeLog(Utf8(m_logA), WholeDays(QDate(2026, 3, 1), QDate(2026, 3, 2), berlin),
+                     ZoneCalendar(berlin, CalendarUnit::Day));
+    const std::vector<RowValues> rows = TableRows();
+    QCOMPARE(rows.size(), want.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        QCOMPARE(rows[i].start, Utc(2026, 3, 1 + static_cast<int>(i)) - 3600);
+        QCOMPARE(rows[i].in, want[i].inBytes);
+        QCOMPARE(rows[i].out, want[i].outBytes);
+    }
+
+    // A name that is no zone leaves the zone as it was.
+    QVERIFY(test::KeepActive(window));
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, QStringLiteral("Nowhere/Atall"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(window->ZoneBox->currentText(), QStringLiteral("Europe/Berlin"));
+    QCOMPARE(window->ZoneBox->currentData().toString(), QStringLiteral("Europe/Berlin"));
 }
 
 void SummaryWindowTest::missingLogIsListedBesideTheOthersResults() {
@@ -637,11 +860,11 @@ void SummaryWindowTest::sortsKeepingTotalsLastAndCopiesRows() {
     for (int click = 0; click < 2; ++click) {
         clickHeader(SummaryModel::InColumn);
         const std::vector<RowValues> rows = TableRows();
-        QCOMPARE(rows.size(), std::size_t{6});
+        QCOMPARE(rows.size(), std::size_t{9}); // three days of two logs and their sum
         for (std::size_t i = 1; i < rows.size(); ++i)
             QVERIFY2(click == 0 ? rows[i - 1].in <= rows[i].in : rows[i - 1].in >= rows[i].in,
                      qPrintable(QString::number(i)));
-        QCOMPARE(grid->model()->index(6, SummaryModel::PeriodColumn).data().toString(),
+        QCOMPARE(grid->model()->index(9, SummaryModel::PeriodColumn).data().toString(),
                  QStringLiteral("Total"));
     }
 
@@ -650,13 +873,13 @@ void SummaryWindowTest::sortsKeepingTotalsLastAndCopiesRows() {
         return QPoint(5, grid->rowViewportPosition(row) + grid->rowHeight(row) / 2);
     };
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, rowCentre(0));
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ControlModifier, rowCentre(6));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ControlModifier, rowCentre(9));
     QGuiApplication::clipboard()->clear();
     grid->setFocus();
     QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
     // A line of the headers first, then the rows.
     QString want = QStringLiteral("Period\tLog\tIn\tOut\tIn + out\tCovered\n");
-    for (int row : {0, 6}) {
+    for (int row : {0, 9}) {
         QStringList cells;
         for (int column = 0; column < SummaryModel::kColumnCount; ++column)
             cells << grid->model()->index(row, column).data().toString();
@@ -678,12 +901,12 @@ void SummaryWindowTest::sortsKeepingTotalsLastAndCopiesRows() {
     const QStringList total = lines[2].split(u'\t');
     QCOMPARE(total.size(), 6);
     QCOMPARE(total[0], QStringLiteral("Total"));
-    QCOMPARE(total[2], plain(6, SummaryModel::InColumn));
-    QCOMPARE(total[3], plain(6, SummaryModel::OutColumn));
-    QCOMPARE(total[4], plain(6, SummaryModel::SumColumn));
+    QCOMPARE(total[2], plain(9, SummaryModel::InColumn));
+    QCOMPARE(total[3], plain(9, SummaryModel::OutColumn));
+    QCOMPARE(total[4], plain(9, SummaryModel::SumColumn));
     QVERIFY(!total[2].contains(u','));
     const double covered =
-        model->index(6, SummaryModel::CoveredColumn).data(SummaryModel::SortRole).toDouble();
+        model->index(9, SummaryModel::CoveredColumn).data(SummaryModel::SortRole).toDouble();
     QCOMPARE(total[5], QString::number(covered * 100, 'f', 1));
 }
 
@@ -701,8 +924,13 @@ void SummaryWindowTest::chartNamesTheFigureUnderThePointer() {
     const std::vector<PeriodTotals> a =
         SummarizeLog(Utf8(m_logA), {Utc(2026, 3, 1), Utc(2026, 3, 3)},
                      ZoneCalendar(QTimeZone::utc(), CalendarUnit::Day));
-    QCOMPARE(text,
-             QStringLiteral("Sun 3/1/26\nrouter-a.log\nIn: ") + BytesText(QLocale(), a[0].inBytes));
+    const std::vector<PeriodTotals> b =
+        SummarizeLog(Utf8(m_logB), {Utc(2026, 3, 1), Utc(2026, 3, 3)},
+                     ZoneCalendar(QTimeZone::utc(), CalendarUnit::Day));
+    // The log's share, and what all logs came to that day.
+    QCOMPARE(text, QStringLiteral("Sun 3/1/26\nrouter-a.log\nIn: ") +
+                       BytesText(QLocale(), a[0].inBytes) + QStringLiteral("\nAll logs in: ") +
+                       BytesText(QLocale(), a[0].inBytes + b[0].inBytes));
     QCOMPARE(chart->TextAt(QPoint(plot.left() + 1, plot.top() + 1)), QString());
 }
 
@@ -723,6 +951,11 @@ void SummaryWindowTest::chartStacksOnlyThePeriodsALogHas() {
     outcome.request.by = SummaryBy::Day;
     outcome.logs.push_back({QStringLiteral("/logs/a.log"), rows, {}});
     outcome.logs.push_back({QStringLiteral("/logs/b.log"), std::move(fewer), {}});
+    const ZoneCalendar days(QTimeZone::utc(), CalendarUnit::Day);
+    LogCombiner combiner(days);
+    for (const LogOutcome& log : outcome.logs)
+        combiner.Add(log.rows);
+    outcome.combined = combiner.Rows();
     TSummaryChart chart;
     chart.resize(600, 300);
     chart.SetOutcome(std::make_shared<const SummaryOutcome>(std::move(outcome)));
@@ -959,6 +1192,84 @@ void SummaryWindowTest::savesTheChartAsPngAndSvg() {
             QVERIFY(bytes.contains("router-a.log")); // the legend, as text
         }
     }
+}
+
+void SummaryWindowTest::droppedLogsOpenInEitherWindow() {
+    const auto drop = [](QWidget* target, const QList<QUrl>& urls) {
+        QMimeData data;
+        data.setUrls(urls);
+        const QPoint at = target->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        if (!enter.isAccepted())
+            return false;
+        QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &dropped);
+        return dropped.isAccepted();
+    };
+    // Onto the main window: the summary window opens with them.
+    QVERIFY(drop(m_form.get(), {QUrl::fromLocalFile(m_logA), QUrl::fromLocalFile(m_logB)}));
+    QTRY_VERIFY(Window() && Window()->isVisible());
+    WaitForResults();
+    QCOMPARE(Window()->Outcome()->logs.size(), std::size_t{2});
+    QCOMPARE(Window()->Outcome()->logs[1].path, m_logB);
+    // Onto the summary window: they take the place of those shown.
+    QVERIFY(drop(Window(), {QUrl::fromLocalFile(m_logB)}));
+    QTRY_COMPARE(Window()->Outcome()->logs.size(), std::size_t{1});
+    WaitForResults();
+    QCOMPARE(Window()->Outcome()->logs[0].path, m_logB);
+    // Anything but local files is refused.
+    QVERIFY(!drop(Window(), {QUrl(QStringLiteral("https://example.org/a.log"))}));
+}
+
+void SummaryWindowTest::choicesAreKeptAcrossARestart() {
+    SummaryFromMenu({m_logA, m_logB});
+    Choose(QDate(2026, 3, 1), QDate(2026, 3, 2), QStringLiteral("local"), SummaryBy::Month);
+    m_form.reset();
+    StartProgram();
+
+    // Log > Summary again: the dialog is in the logs' folder with the last logs named.
+    QString folder;
+    QString names;
+    WhenModalShows<QFileDialog>([&folder, &names](QFileDialog* dialog) {
+        folder = dialog->directory().absolutePath();
+        if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            names = edit->text();
+        QTest::keyClick(dialog, Qt::Key_Return);
+    });
+    QVERIFY(test::KeepActive(m_form.get()));
+    QTest::keyClick(m_form.get(), Qt::Key_L, Qt::AltModifier);
+    QTRY_VERIFY(m_form->Log1->isVisible());
+    QTest::keyClick(m_form->Log1, Qt::Key_S);
+    QCOMPARE(folder, QDir(m_folder.path()).absolutePath());
+    QCOMPARE(names, QStringLiteral("\"router-a.log\" \"router b, port 2.log\""));
+    QVERIFY(Window());
+    QCOMPARE(Window()->ZoneBox->currentData().toString(), QStringLiteral("local"));
+    QCOMPARE(Window()->ByBox->currentData().toInt(), static_cast<int>(SummaryBy::Month));
+    // Return took the names given: the same logs, by month in the system's zone.
+    WaitForResults();
+    QCOMPARE(Window()->Outcome()->logs.size(), std::size_t{2});
+    QCOMPARE(Window()->Outcome()->request.by, SummaryBy::Month);
+}
+
+void SummaryWindowTest::printsTheChartToAPdf() {
+    SummaryFromMenu({m_logA});
+    const QString pdf = m_folder.filePath(QStringLiteral("chart.pdf"));
+    bool answered = false;
+    WhenModalShows<QPrintDialog>([&answered, pdf](QPrintDialog* dialog) {
+        answered = true;
+        // The dialog's own name box for the file, where a person types it.
+        if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("filename")))
+            name->setText(pdf);
+        dialog->printer()->setOutputFileName(pdf);
+        dialog->accept();
+    });
+    Window()->PrintChart1->trigger();
+    QVERIFY(answered);
+    QFile file(pdf);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.read(5) == "%PDF-");
+    QVERIFY(file.size() > 1000);
 }
 
 } // namespace rodozez
