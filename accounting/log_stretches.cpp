@@ -25,7 +25,7 @@ LogStretches::LogStretches(const std::string& path, const SummaryRange& range,
                            LogStretchOptions options)
     : m_low(range.start.value_or(kFirstSecond)), m_high(range.end.value_or(kLastSecond)),
       m_options(options), m_fastOn(FastOn(options)) {
-    m_file.emplace(path, options.blockSize);
+    m_file.emplace(path, options.blockSize, options.calls);
 }
 
 LogStretches::LogStretches(std::string_view text, const SummaryRange& range,
