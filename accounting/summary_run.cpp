@@ -197,10 +197,10 @@ LogResult BillSum::Result() const {
             result.rows.push_back(row);
             start = end;
         }
-        if (m_percentiles)
+        if (m_percentiles) {
             result.percentiles = m_percentiles->Rows(m_start, m_end);
-        if (m_percentiles)
             result.estimate = EstimateOf(result.rows, m_calendar, m_newestCovered);
+        }
     } catch (const std::exception& error) {
         result = LogResult{};
         result.error = WithFullStop(error.what());

@@ -425,4 +425,30 @@ TEST_F(SummaryCliTest, AnUnknownBoundIsEmptyInCsvAndNullInJson) {
                           "\"in_estimate_bytes\":8640000,\"out_estimate_bytes\":17280000}\n]\n"));
 }
 
+// The table for a person reading a month: each row's percentile with its bound where they
+// differ and the rows it comes from, and the day still running estimated as a whole.
+TEST_F(SummaryCliTest, TheTableGivesPercentilesWithTheirBoundsAndAnEstimate) {
+    std::string text = "1767355200 0 0\n";
+    for (std::int64_t t = 1767355200; t >= 1767225600; t -= 1800)
+        text += std::to_string(t) + " 1000 3000 2000 3000\n";
+    const std::string log = WriteFile("est.log", text);
+    const RunResult run = Run({"--summary", "--by", "day", "--percentile", "95", log});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out,
+              log + "\n" +
+                  "period                                                          in            "
+                  "       out              in + out                   95th in     95th out       "
+                  "       95th in + out            from\n"
+                  "2026-01-01                                     86400000  82.40 MiB  259200000 "
+                  "247.19 MiB  345600000 329.59 MiB  8.0 kbit/s, at most 16.0  24.0 kbit/s  32.0 "
+                  "kbit/s, at most 40.0  30-minute rows\n"
+                  "2026-01-02T00:00:00Z to 2026-01-02T12:00:00Z   43200000  41.20 MiB  129600000 "
+                  "123.60 MiB  172800000 164.79 MiB  8.0 kbit/s, at most 16.0  24.0 kbit/s  32.0 "
+                  "kbit/s, at most 40.0  30-minute rows\n"
+                  "total                                         129600000 123.60 MiB  388800000 "
+                  "370.79 MiB  518400000 494.38 MiB\n"
+                  "estimate for the whole of 2026-01-02: in 86400000 (82.40 MiB), out 259200000 "
+                  "(247.19 MiB)\n\n");
+}
+
 } // namespace
