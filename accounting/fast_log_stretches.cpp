@@ -16,6 +16,16 @@ FastTake TakeUsualStretches(std::string_view bytes, std::int64_t low, std::int64
     const char* lineStart = begin; // of the line not yet taken
     fast::LowByteScanner scanner(begin, end);
     fast::UsualLine line{};
+    // The rates of the pending entry, when it was read here, are read only if its stretch
+    // turns out to have seconds in the range, or once this call ends.
+    fast::UsualLine pendingLine{};
+    bool pendingHere = false;
+    const auto readPendingRates = [&] {
+        pending.inRate = static_cast<std::int64_t>(
+            fast::ReadUpTo10Digits(pendingLine.rateInText, pendingLine.rateInDigits));
+        pending.outRate = static_cast<std::int64_t>(
+            fast::ReadUpTo10Digits(pendingLine.rateOutText, pendingLine.rateOutDigits));
+    };
     while (const char* const lineBreak = scanner.Next()) {
         const auto byte = static_cast<unsigned char>(*lineBreak);
         if (lineBreak < lineStart)
@@ -34,6 +44,8 @@ FastTake TakeUsualStretches(std::string_view bytes, std::int64_t low, std::int64
         // A usual line's fields need no range check: its stamp fits 31 bits, its rates 9 digits.
         const std::int64_t time = line.stamp;
         if (pending.have && std::max(time, low) < std::min(pending.time, high)) {
+            if (pendingHere)
+                readPendingRates();
             Stretch& stretch = out[take.stretches++];
             stretch.from = time;
             stretch.to = pending.time;
@@ -44,14 +56,14 @@ FastTake TakeUsualStretches(std::string_view bytes, std::int64_t low, std::int64
         }
         pending.have = true;
         pending.time = time;
-        pending.inRate =
-            static_cast<std::int64_t>(fast::ReadUpTo10Digits(line.rateInText, line.rateInDigits));
-        pending.outRate =
-            static_cast<std::int64_t>(fast::ReadUpTo10Digits(line.rateOutText, line.rateOutDigits));
+        pendingLine = line;
+        pendingHere = true;
         lineStart = lineBreak + breakSize;
         if (take.stretches == capacity)
             break;
     }
+    if (pendingHere)
+        readPendingRates(); // its bytes are the caller's again once this returns
     take.bytes = static_cast<std::size_t>(lineStart - begin);
     return take;
 }
