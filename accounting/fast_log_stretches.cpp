@@ -11,10 +11,7 @@ FastTake TakeUsualStretches(std::string_view bytes, std::int64_t low, std::int64
     FastTake take;
     if (bytes.size() < fast::kLookahead || capacity == 0)
         return take;
-    const char* const begin = bytes.data();
-    const char* const end = begin + bytes.size();
-    const char* lineStart = begin; // of the line not yet taken
-    fast::LowByteScanner scanner(begin, end);
+    fast::UsualLines lines(bytes);
     fast::UsualLine line{};
     // The rates of the pending entry, when it was read here, are read only if its stretch
     // turns out to have seconds in the range, or once this call ends.
@@ -26,21 +23,7 @@ FastTake TakeUsualStretches(std::string_view bytes, std::int64_t low, std::int64
         pending.outRate = static_cast<std::int64_t>(
             fast::ReadUpTo10Digits(pendingLine.rateOutText, pendingLine.rateOutDigits));
     };
-    while (const char* const lineBreak = scanner.Next()) {
-        const auto byte = static_cast<unsigned char>(*lineBreak);
-        if (lineBreak < lineStart)
-            continue; // the line feed of a CR LF pair already taken
-        if (byte == kCtrlZ)
-            break; // the end of the data is the reference path's to find
-        if (!EndsLineOrData(byte))
-            continue; // a control byte within the line
-        const std::size_t breakSize =
-            BreakSize(std::string_view(lineBreak, static_cast<std::size_t>(end - lineBreak)));
-        if (breakSize == 0)
-            break; // whether a line feed follows is in the next block
-        if (end - lineStart < static_cast<std::ptrdiff_t>(fast::kLookahead) ||
-            !fast::ReadUsualLine(lineStart, line))
-            break;
+    while (lines.Next(line)) {
         // A usual line's fields need no range check: its stamp fits 31 bits, its rates 9 digits.
         const std::int64_t time = line.stamp;
         if (pending.have && std::max(time, low) < std::min(pending.time, high)) {
@@ -58,13 +41,13 @@ FastTake TakeUsualStretches(std::string_view bytes, std::int64_t low, std::int64
         pending.time = time;
         pendingLine = line;
         pendingHere = true;
-        lineStart = lineBreak + breakSize;
+        lines.Take();
         if (take.stretches == capacity)
             break;
     }
     if (pendingHere)
         readPendingRates(); // its bytes are the caller's again once this returns
-    take.bytes = static_cast<std::size_t>(lineStart - begin);
+    take.bytes = lines.Taken();
     return take;
 }
 

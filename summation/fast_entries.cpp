@@ -13,9 +13,8 @@ namespace {
 
 using fast::FastDateTime;
 using fast::kLookahead;
-using fast::LowByteScanner;
-using fast::ReadUsualLine;
 using fast::UsualLine;
+using fast::UsualLines;
 
 // Report lines gather in a block of this size before they go to the log in one call; each
 // line has kLineRoom bytes of room, more than the longest it writes and the slack of its stores.
@@ -80,29 +79,9 @@ FastEntries::FastEntries(const RegionalSettings& settings, std::int64_t firstSta
 std::size_t FastEntries::Take(std::string_view bytes, RunState& run, ReportLog& log) {
     if (!m_dateTime || bytes.size() < kLookahead)
         return 0;
-    const char* const begin = bytes.data();
-    const char* const end = begin + bytes.size();
-    const char* lineStart = begin; // of the line not yet taken
-    LowByteScanner scanner(begin, end);
+    UsualLines lines(bytes);
     UsualLine line{};
-    // The line breaks come from the scanner; the rest of a block is the reference path's, or
-    // the next Take's.
-    while (const char* const lineBreak = scanner.Next()) {
-        const auto byte = static_cast<unsigned char>(*lineBreak);
-        if (lineBreak < lineStart)
-            continue; // the line feed of a CR LF pair already taken
-        if (byte == kCtrlZ)
-            break; // the end of the data is the reference path's to find
-        if (!EndsLineOrData(byte))
-            continue; // a control byte within the line
-        const std::size_t breakSize =
-            BreakSize(std::string_view(lineBreak, static_cast<std::size_t>(end - lineBreak)));
-        if (breakSize == 0)
-            break; // whether a line feed follows is in the next block
-        const char* const next = lineBreak + breakSize;
-        if (end - lineStart < static_cast<std::ptrdiff_t>(kLookahead) ||
-            !ReadUsualLine(lineStart, line))
-            break;
+    while (lines.Next(line)) {
         const auto time = static_cast<std::int32_t>(line.stamp);
         // From -(2^32 - 1) to 2^31 - 1, and rates below 10^9: the products stay under 2^61.
         const std::int64_t interval = std::int64_t{run.prevTime} - time;
@@ -129,10 +108,10 @@ std::size_t FastEntries::Take(std::string_view bytes, RunState& run, ReportLog& 
         }
         run.prevTime = time;
         run.firstEntry = false;
-        lineStart = next;
+        lines.Take();
     }
     Flush(log);
-    return static_cast<std::size_t>(lineStart - begin);
+    return lines.Taken();
 }
 
 void FastEntries::Flush(ReportLog& log) {

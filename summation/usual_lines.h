@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "byte_kinds.h"
 #include "fast_digits.h"
@@ -122,5 +123,54 @@ inline bool ReadUsualLine(const char* pos, UsualLine& line) noexcept {
     line.rateOutText = pos + second + 1;
     return true;
 }
+
+// The usual lines at the front of a block, one after the other, each with its line break: the
+// walk both fast readers make. It stops at the first line it cannot show to be usual and whole,
+// at a Ctrl-Z (the end of the data is the reference path's to find), and within 64 bytes of the
+// end; the rest of the block is then the reference path's, or the next block's.
+class UsualLines {
+public:
+    // `bytes` must hold at least kLookahead bytes.
+    explicit UsualLines(std::string_view bytes) noexcept
+        : m_begin(bytes.data()), m_end(bytes.data() + bytes.size()), m_lineStart(m_begin),
+          m_next(m_begin), m_scanner(m_begin, m_end) {}
+
+    // Reads the line after those taken into `line` and returns true when it is usual; the caller
+    // then takes it, or stops.
+    bool Next(UsualLine& line) noexcept {
+        while (const char* const lineBreak = m_scanner.Next()) {
+            const auto byte = static_cast<unsigned char>(*lineBreak);
+            if (lineBreak < m_lineStart)
+                continue; // the line feed of a CR LF pair already taken
+            if (byte == kCtrlZ)
+                return false;
+            if (!EndsLineOrData(byte))
+                continue; // a control byte within the line
+            const std::size_t breakSize =
+                BreakSize(std::string_view(lineBreak, static_cast<std::size_t>(m_end - lineBreak)));
+            if (breakSize == 0)
+                return false; // whether a line feed follows is in the next block
+            if (m_end - m_lineStart < static_cast<std::ptrdiff_t>(kLookahead) ||
+                !ReadUsualLine(m_lineStart, line))
+                return false;
+            m_next = lineBreak + breakSize;
+            return true;
+        }
+        return false;
+    }
+
+    // Takes the line Next read, with its line break.
+    void Take() noexcept { m_lineStart = m_next; }
+
+    // How many bytes from the front of the block the lines taken hold.
+    std::size_t Taken() const noexcept { return static_cast<std::size_t>(m_lineStart - m_begin); }
+
+private:
+    const char* m_begin;
+    const char* m_end;
+    const char* m_lineStart; // of the line not yet taken
+    const char* m_next;      // after the line Next read
+    LowByteScanner m_scanner;
+};
 
 } // namespace rodozez::fast
