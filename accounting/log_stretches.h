@@ -59,7 +59,7 @@ struct LogStretchOptions {
     // How much of a log file is asked of the system at a time.
     std::size_t blockSize = LogFile::kBlockSize;
     // How the file is asked of the system (a test or fuzz target reads one from memory).
-    os::FileCalls calls;
+    os::FileCalls calls = {};
 };
 
 // The stretches of a log file or of a text holding one, each whole (not cut to the range), but
