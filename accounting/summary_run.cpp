@@ -294,6 +294,7 @@ CombinedRows SumInOrder(const SummaryQuery& query, const SummaryCalendar& calend
     bool stopped = false;   // `each` threw: no further log is read
     const auto work = [&] {
         const std::unique_ptr<SummaryCalendar> own = calendars(query.by);
+        const std::unique_ptr<RatePercentiles> percentiles = PercentilesFor(query, *own);
         for (;;) {
             std::size_t i = 0;
             {
@@ -304,7 +305,7 @@ CombinedRows SumInOrder(const SummaryQuery& query, const SummaryCalendar& calend
                     return;
                 i = next++;
             }
-            LogResult result = SumLog(query.logs[i].path, query, *own);
+            LogResult result = SumLogWith(query.logs[i].path, query, *own, percentiles.get());
             {
                 const std::lock_guard lock(mutex);
                 slots[i % window] = std::move(result);
