@@ -2,12 +2,14 @@
 // The stretches of an MRTG log, newest entry first: the log as a source of entries for the
 // summary and any statistic that reads the same stream (summary.h gives the rules in words).
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "fast_log_stretches.h"
 #include "log_fields.h"
 #include "log_file.h"
 #include "log_text.h"
@@ -51,6 +53,13 @@ struct LogStretchOptions {
     // by default never. Where asked for and missing (field 4 of an entry of 4 fields), it stays
     // empty.
     std::uint64_t readMaximaBeyond = std::numeric_limits<std::uint64_t>::max();
+    // Whether the usual lines are read by the fast path (fast_log_stretches.h); the reference
+    // reading alone otherwise, which the fast path is held to.
+    bool fast = true;
+    // How much of a log file is asked of the system at a time.
+    std::size_t blockSize = LogFile::kBlockSize;
+    // How the file is asked of the system (a test or fuzz target reads one from memory).
+    os::FileCalls calls = {};
 };
 
 // The stretches of a log file or of a text holding one, each whole (not cut to the range), but
@@ -70,6 +79,9 @@ public:
 
 private:
     bool ReadLine(std::string_view& line);
+    bool TakeFast();
+
+    static constexpr std::size_t kBatch = 64;
 
     std::optional<LogFile> m_file;
     LogText m_text{std::string_view()};
@@ -86,6 +98,14 @@ private:
     std::string m_pendingInMax;
     std::string m_pendingOutMax;
     std::size_t m_pendingFields = 0;
+    // When set, the pending entry's rates are already read (by the fast path, or for it) and
+    // are those in m_fastPending; its text fields above are then stale.
+    bool m_pendingRead = false;
+    bool m_fastOn = false;
+    FastPendingEntry m_fastPending;
+    Stretch m_batch[kBatch];
+    std::size_t m_batchNext = 0;
+    std::size_t m_batchSize = 0;
 };
 
 } // namespace rodozez

@@ -1,8 +1,11 @@
 #include "summary_run.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <exception>
 #include <limits>
+#include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -268,6 +271,81 @@ CombinedRows SumInOrder(const SummaryQuery& query, const SummaryCalendar& calend
         combiner.Add(result.rows);
         each(log, result);
     }
+    return combiner.Rows();
+}
+
+unsigned SummaryThreads() {
+    return std::clamp(std::thread::hardware_concurrency(), 1u, 16u);
+}
+
+CombinedRows SumInOrder(const SummaryQuery& query, const SummaryCalendar& calendar,
+                        const CalendarFactory& calendars, unsigned threads,
+                        const std::function<void(const LogToSum&, LogResult&)>& each) {
+    const std::size_t count = query.logs.size();
+    if (query.bill || threads <= 1 || count <= 1)
+        return SumInOrder(query, calendar, each);
+    // Outcomes wait in a ring of slots, log i in slot i % window, until their turn comes.
+    const std::size_t window = 4 * std::size_t{threads};
+    std::vector<std::optional<LogResult>> slots(window);
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::size_t next = 0;   // the first log no thread has taken
+    std::size_t handed = 0; // the logs handed to `each`
+    bool stopped = false;   // `each` threw: no further log is read
+    const auto work = [&] {
+        const std::unique_ptr<SummaryCalendar> own = calendars(query.by);
+        const std::unique_ptr<RatePercentiles> percentiles = PercentilesFor(query, *own);
+        for (;;) {
+            std::size_t i = 0;
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock,
+                             [&] { return stopped || next >= count || next < handed + window; });
+                if (stopped || next >= count)
+                    return;
+                i = next++;
+            }
+            LogResult result = SumLogWith(query.logs[i].path, query, *own, percentiles.get());
+            {
+                const std::lock_guard lock(mutex);
+                slots[i % window] = std::move(result);
+            }
+            changed.notify_all();
+        }
+    };
+    std::vector<std::thread> running;
+    running.reserve(threads);
+    for (unsigned t = 0; t < threads; ++t)
+        running.emplace_back(work);
+    const auto stopAndJoin = [&] {
+        {
+            const std::lock_guard lock(mutex);
+            stopped = true;
+        }
+        changed.notify_all();
+        for (std::thread& thread : running)
+            thread.join();
+    };
+    LogCombiner combiner(calendar);
+    try {
+        for (std::size_t i = 0; i < count; ++i) {
+            LogResult result;
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return slots[i % window].has_value(); });
+                result = std::move(*slots[i % window]);
+                slots[i % window].reset();
+                ++handed;
+            }
+            changed.notify_all();
+            combiner.Add(result.rows);
+            each(query.logs[i], result);
+        }
+    } catch (...) {
+        stopAndJoin();
+        throw;
+    }
+    stopAndJoin();
     return combiner.Rows();
 }
 

@@ -175,6 +175,18 @@ private:
 CombinedRows SumInOrder(const SummaryQuery& query, const SummaryCalendar& calendar,
                         const std::function<void(const LogToSum&, LogResult&)>& each);
 
+// How many threads sum logs at once: one per core the machine reports, at least 1 and at most 16
+// (reading logs from the page cache gains nothing past that).
+unsigned SummaryThreads();
+
+// As above, but the logs are summed on `threads` threads beside this one, each with a calendar of
+// its own from `calendars`, while this one hands the outcomes to `each` in the logs' order, each
+// as soon as it and all before it are known. At most a few logs per thread wait for their turn,
+// so memory stays flat in the number of logs. A bill, or one thread, is summed as above.
+CombinedRows SumInOrder(const SummaryQuery& query, const SummaryCalendar& calendar,
+                        const CalendarFactory& calendars, unsigned threads,
+                        const std::function<void(const LogToSum&, LogResult&)>& each);
+
 // Sums the logs of `query` on up to `threads` threads (this one among them), each with a calendar
 // of its own from `calendars`, each log on its own (a bill is summed by SumInOrder). Once
 // `cancelled` is set, reads no further log and returns only the outcomes of the logs summed before

@@ -8,11 +8,16 @@
 # newest at the time of the run, as MRTG leaves them. The configuration names every log as a
 # Target with a Title and the PageTop that mrtg-traffic-sum looks for.
 #
-# mrtg-traffic-sum answers a different question: one total per target for the previous calendar
-# month of the machine's zone, charging each entry for the gap to the newer one, and it stops
-# reading a log at the start of that month. rodozez-sum reads every line and writes one row per
-# log and day, 732 days each. Each command runs RUNS times (default 3), the files in the page
-# cache; the best time and the largest peak RSS are shown.
+# Side by side in one run, the files in the page cache, output to /dev/null:
+# - `wc -l` over the same files, the floor of reading them (`cat FILES > /dev/null` is none on
+#   this kernel: it copies every byte out);
+# - the question mrtg-traffic-sum answers, one total per target for the previous calendar month
+#   (of the machine's zone, UTC here), as rodozez-sum --start/--end of that month, beside
+#   mrtg-traffic-sum itself;
+# - the whole range, one row per log; every day of every log as CSV and as the text table;
+# - the peak memory of every day as CSV at LOGS and at a tenth of them, which should be flat.
+# Each command runs RUNS times (default 3); the best wall and CPU times and the largest peak RSS
+# are shown, with the load of the machine (it is shared) before the run.
 #
 # Billing: the newest month by day on every log, with --percentile 95 beside the same summary
 # without it; the percentile reads the same pass over each log, so it should stay within twice
@@ -26,9 +31,9 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
 # --- what is needed ---------------------------------------------------------------------------
-[ -f build/release/build.ninja ] || cmake --preset release >/dev/null
-cmake --build --preset release -j2 --target rodozez-sum >/dev/null
-sum=$PWD/build/release/cli/rodozez-sum
+[ -f build/bench/build.ninja ] || cmake --preset bench >/dev/null
+cmake --build --preset bench -j2 --target rodozez-sum >/dev/null
+sum=$PWD/build/bench/cli/rodozez-sum
 
 if [ -z "${BILLING_ONLY:-}" ] && ! command -v mrtg-traffic-sum >/dev/null; then
     sudo=()
@@ -103,12 +108,20 @@ best() {
     printf "%-50s %6s s %6s s %8.1f MB\n" "$label" "$bestWall" "$bestCpu" \
         "$(awk -v k="$peak" 'BEGIN { print k / 1024 }')"
     echo "$bestCpu" >"$tmp/last"
+    echo "$bestWall" >"$tmp/wall"
     echo "$peak" >"$tmp/peak"
 }
 
+# ratio A B TEXT: prints TEXT with A / B, from two best wall times.
+ratio() {
+    awk -v a="$1" -v b="$2" -v t="$3" 'BEGIN { if (b > 0) printf "  %s: %.3fx\n", t, a / b }'
+}
+
 lines=$(wc -l <"$tmp/logs/port0001.log")
-echo "$logs logs of $lines lines ($(du -sh "$tmp/logs" | cut -f1)), best of $runs runs"
+echo "$logs logs of $lines lines ($(du -sh "$tmp/logs" | cut -f1)), best of $runs runs," \
+    "$(nproc) cores, load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 printf "%-50s %8s %8s %11s\n" "" "wall" "CPU" "peak RSS"
+cat "$tmp"/logs/*.log >/dev/null # into the page cache
 
 month=$(date -u +%Y-%m-01)
 cfg=$(config "$logs")
@@ -124,22 +137,33 @@ awk -v a="$(cat "$tmp/last")" -v b="$plainCpu" -v m="$(cat "$tmp/peak")" -v n="$
         printf "--percentile 95: %.2fx the CPU time, %.2fx the peak memory\n", a / b, m / n
 }'
 [ -z "${BILLING_ONLY:-}" ] || exit 0
-for n in "$logs" $((logs / 10)); do
-    cfg=$(config "$n")
-    echo
-    best "rodozez-sum --summary --by day ($n logs)" "$sum" --summary --by day --config "$cfg"
-    ours=$(cat "$tmp/last")
-    best "rodozez-sum --summary --by day --format csv" "$sum" --summary --by day --format csv \
-        --config "$cfg"
-    best "rodozez-sum --summary (whole range)" "$sum" --summary --config "$cfg"
-    whole=$(cat "$tmp/last")
-    best "mrtg-traffic-sum ($n logs)" mrtg-traffic-sum "$cfg"
-    theirs=$(cat "$tmp/last")
-    awk -v a="$theirs" -v b="$ours" -v c="$whole" 'BEGIN {
-        if (b > 0 && c > 0)
-            printf "CPU: rodozez-sum by day %.1fx, whole range %.1fx faster than mrtg-traffic-sum\n", a / b, a / c
-    }'
-done
-rows=$("$sum" --summary --by day --format csv --config "$(config "$logs")" | wc -l)
+
+# The previous calendar month of the newest entries (written at the time of the run).
+lastStart=$(date -u -d "$month -1 month" +%Y-%m-%d)
+lastEnd=$(date -u -d "$month -1 day" +%Y-%m-%d)
 echo
-echo "rodozez-sum --by day wrote $((rows - 1)) rows for $logs logs"
+best "wc -l ($logs logs)" wc -l "$tmp"/logs/*.log
+wc=$(cat "$tmp/wall")
+best "last month, one row per log ($lastStart)" "$sum" --summary --start "$lastStart" \
+    --end "$lastEnd" --config "$cfg"
+lastMonth=$(cat "$tmp/wall")
+best "mrtg-traffic-sum (the same question)" mrtg-traffic-sum "$cfg"
+theirs=$(cat "$tmp/wall")
+best "whole range, one row per log" "$sum" --summary --config "$cfg"
+whole=$(cat "$tmp/wall")
+best "every day as CSV" "$sum" --summary --by day --format csv --config "$cfg"
+days=$(cat "$tmp/wall")
+best "every day as the text table" "$sum" --summary --by day --config "$cfg"
+table=$(cat "$tmp/wall")
+echo "wall time against:"
+ratio "$lastMonth" "$theirs" "last month / mrtg-traffic-sum (target 0.08)"
+ratio "$whole" "$wc" "whole range / wc -l (target 1.5)"
+ratio "$days" "$wc" "every day as CSV / wc -l (target 3)"
+ratio "$table" "$wc" "every day as the table / wc -l"
+echo
+best "every day as CSV ($((logs / 10)) logs)" "$sum" --summary --by day --format csv \
+    --config "$(config $((logs / 10)))"
+rows=$("$sum" --summary --by day --format csv --config "$cfg" | wc -l)
+echo
+echo "rodozez-sum --by day wrote $((rows - 1)) rows for $logs logs;" \
+    "load after: $(cut -d' ' -f1-3 /proc/loadavg)"

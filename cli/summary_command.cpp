@@ -271,21 +271,22 @@ int Summarize(const SummaryRequest& request) {
     std::string out;
     writer->Begin(out);
     const CombinedRows combined =
-        SumInOrder(query, *calendar, [&](const LogToSum& log, LogResult& result) {
-            if (!result.error.empty()) {
-                Write(stdout, out); // what came before the failure comes first
-                out.clear();
-                WriteError(log.path + ": " + result.error);
-                status = kRunFailed;
-                return;
-            }
-            writer->Add(out, {log.name, log.title, std::move(result.rows),
-                              std::move(result.percentiles), result.estimate});
-            if (out.size() >= 64 * 1024) {
-                Write(stdout, out);
-                out.clear();
-            }
-        });
+        SumInOrder(query, *calendar, ZoneCalendars(request.zone, request.billingDay),
+                   SummaryThreads(), [&](const LogToSum& log, LogResult& result) {
+                       if (!result.error.empty()) {
+                           Write(stdout, out); // what came before the failure comes first
+                           out.clear();
+                           WriteError(log.path + ": " + result.error);
+                           status = kRunFailed;
+                           return;
+                       }
+                       writer->Add(out, {log.name, log.title, std::move(result.rows),
+                                         std::move(result.percentiles), result.estimate});
+                       if (out.size() >= 64 * 1024) {
+                           Write(stdout, out);
+                           out.clear();
+                       }
+                   });
     writer->End(out, combined);
     Write(stdout, out);
     if (OutputFailed()) {

@@ -18,7 +18,7 @@ fi
 seconds=$1
 shift
 all_targets=(log_fields_fuzzer report_text_fuzzer date_time_fuzzer log_summation_fuzzer
-             log_summation_paths_fuzzer summary_fuzzer)
+             log_summation_paths_fuzzer summary_fuzzer summary_paths_fuzzer)
 targets=("${@:-${all_targets[@]}}")
 jobs=${RODOZEZ_FUZZ_JOBS:-1}
 
