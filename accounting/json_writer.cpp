@@ -70,14 +70,24 @@ void AppendJsonString(std::string& out, std::string_view text) {
     out += '"';
 }
 
+void AppendOptional(std::string& out, const char* key, const std::optional<std::int64_t>& value) {
+    out += key;
+    if (value)
+        AppendNumber(out, *value);
+    else
+        out += "null";
+}
+
 class JsonWriter final : public SummaryWriter {
 public:
-    explicit JsonWriter(InstantText instantText) : m_instantText(std::move(instantText)) {}
+    JsonWriter(InstantText instantText, ShownPercentile percentile)
+        : m_instantText(std::move(instantText)), m_percentile(std::move(percentile)) {}
     void Begin(std::string& out) override { out += '['; }
     void Add(std::string& out, const LogSummary& log) override {
         std::string name;
         AppendJsonString(name, log.log);
-        for (const PeriodTotals& row : log.rows) {
+        for (std::size_t i = 0; i < log.rows.size(); ++i) {
+            const PeriodTotals& row = log.rows[i];
             out += m_first ? "\n" : ",\n";
             m_first = false;
             out += "{\"log\":";
@@ -92,12 +102,37 @@ public:
             AppendNumber(out, row.outBytes);
             out += ",\"covered_seconds\":";
             AppendNumber(out, row.coveredSeconds);
+            if (m_percentile && i < log.percentiles.size())
+                AppendFigures(out, log.percentiles[i],
+                              log.estimate && log.estimate->row == i ? &*log.estimate : nullptr);
             out += '}';
         }
     }
     void End(std::string& out, const CombinedRows&) override { out += m_first ? "]\n" : "\n]\n"; }
 
 private:
+    void AppendFigures(std::string& out, const PercentileRow& figures,
+                       const RowEstimate* estimate) const {
+        out += ",\"samples\":";
+        AppendNumber(out, static_cast<long long>(figures.samples));
+        AppendOptional(out, ",\"in_percentile_bps\":", figures.inPercentile);
+        AppendOptional(out, ",\"out_percentile_bps\":", figures.outPercentile);
+        AppendOptional(out, ",\"total_percentile_bps\":", figures.totalPercentile);
+        AppendOptional(out, ",\"in_upper_bps\":", figures.inUpper);
+        AppendOptional(out, ",\"out_upper_bps\":", figures.outUpper);
+        AppendOptional(out, ",\"total_upper_bps\":", figures.totalUpper);
+        AppendOptional(out, ",\"longest_stretch_seconds\":",
+                       figures.longestStretchSeconds > 0
+                           ? std::optional<std::int64_t>(
+                                 static_cast<std::int64_t>(figures.longestStretchSeconds))
+                           : std::nullopt);
+        out += ",\"percentile\":";
+        out += m_percentile->Text();
+        AppendOptional(out, ",\"in_estimate_bytes\":", estimate ? estimate->inBytes : std::nullopt);
+        AppendOptional(out,
+                       ",\"out_estimate_bytes\":", estimate ? estimate->outBytes : std::nullopt);
+    }
+
     void AppendInstant(std::string& out, std::int64_t second) {
         m_scratch.clear();
         m_instantText(second, m_scratch);
@@ -105,14 +140,15 @@ private:
     }
 
     InstantText m_instantText;
+    ShownPercentile m_percentile;
     std::string m_scratch;
     bool m_first = true;
 };
 
 } // namespace
 
-std::unique_ptr<SummaryWriter> MakeJsonWriter(InstantText instantText) {
-    return std::make_unique<JsonWriter>(std::move(instantText));
+std::unique_ptr<SummaryWriter> MakeJsonWriter(InstantText instantText, ShownPercentile percentile) {
+    return std::make_unique<JsonWriter>(std::move(instantText), std::move(percentile));
 }
 
 std::string JsonString(std::string_view text) {

@@ -79,6 +79,9 @@ public:
     // The rows, as SummarizeLog gives them, once the stream has ended.
     std::vector<PeriodTotals> Rows() const;
 
+    // The end of the newest covered second of the range: INT64_MIN while none is covered.
+    std::int64_t CoveredEnd() const noexcept { return m_newestCovered; }
+
 private:
     std::unique_ptr<PeriodTable> m_table;
     SummaryRange m_range;

@@ -9,10 +9,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "rate_percentile.h"
 #include "summary.h"
 #include "summary_run.h"
 
@@ -23,7 +25,17 @@ struct LogSummary {
     std::string log;   // in CSV and JSON: the path as given, or the target's name
     std::string title; // in the table: the same, or the target's Title
     std::vector<PeriodTotals> rows;
+    // With a percentile: one per row, and the running period's estimate (LogResult's).
+    std::vector<PercentileRow> percentiles{};
+    std::optional<RowEstimate> estimate{};
 };
+
+// The billing figures to show, when a percentile was asked for; without one every format writes
+// what it wrote before percentiles existed.
+using ShownPercentile = std::optional<Percentile>;
+
+// How the table writes bytes for people: 1024-based (KiB, MiB) or 1000-based (kB, MB).
+enum class ByteUnits { Iec, Si };
 
 // Appends the text of an instant (Unix seconds) to `out`, e.g. "2026-03-29T00:00:00+01:00".
 using InstantText = std::function<void(std::int64_t second, std::string& out)>;
@@ -44,17 +56,28 @@ public:
 // CSV: the line "log,start,end,in_bytes,out_bytes,covered_seconds", then one line per row; each
 // line ends with "\n". Fields are quoted as RFC 4180 asks (see CsvField); start and end are
 // written by `instantText`.
-std::unique_ptr<SummaryWriter> MakeCsvWriter(InstantText instantText);
+// With a percentile, each line goes on with "samples,in_percentile_bps,out_percentile_bps,
+// total_percentile_bps,in_upper_bps,out_upper_bps,total_upper_bps,longest_stretch_seconds",
+// fields left empty where a figure is unknown or the row has no samples.
+std::unique_ptr<SummaryWriter> MakeCsvWriter(InstantText instantText,
+                                             ShownPercentile percentile = {});
 
 // JSON: one array of objects with the CSV's six keys, numbers as JSON integers, one object a
-// line.
-std::unique_ptr<SummaryWriter> MakeJsonWriter(InstantText instantText);
+// line. With a percentile, also the CSV's further keys (null where unknown), "percentile": P, and
+// "in_estimate_bytes" and "out_estimate_bytes", null but in the row estimated.
+std::unique_ptr<SummaryWriter> MakeJsonWriter(InstantText instantText,
+                                              ShownPercentile percentile = {});
 
 // The table for people: for each log its title, then per row the period (`periodText`), in, out
 // and in + out in bytes with a 1024-based figure, and a mark with the covered share where the
 // log does not cover the whole row; a total line when a log has several rows. With
 // `severalLogs`, a last block shows the combined rows End is given, per period and overall.
-std::unique_ptr<SummaryWriter> MakeTextWriter(PeriodText periodText, bool severalLogs);
+// With a percentile, each row goes on with the percentile of in, out and in + out, each with its
+// bound where it differs ("69.3 Mbit/s, at most 77.8"), and the longest stretch its figures
+// come from ("30-minute rows"); a log's block ends with its estimate, when it has one.
+std::unique_ptr<SummaryWriter> MakeTextWriter(PeriodText periodText, bool severalLogs,
+                                              ShownPercentile percentile = {},
+                                              ByteUnits units = ByteUnits::Iec);
 
 // The whole CSV of `logs`, as MakeCsvWriter writes it.
 std::string FormatSummaryCsv(const std::vector<LogSummary>& logs, const InstantText& instantText);

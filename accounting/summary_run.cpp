@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <exception>
+#include <limits>
+#include <stdexcept>
 #include <thread>
 
 #include "errors.h"
+#include "period_estimate.h"
 
 namespace rodozez {
 
@@ -16,6 +19,187 @@ LogResult SumLog(const std::string& path, const SummaryRange& range,
     } catch (const std::exception& error) {
         // One log's failure is that log's message; the others are still summed.
         result.rows.clear();
+        result.error = WithFullStop(error.what());
+    }
+    return result;
+}
+
+namespace {
+
+constexpr std::int64_t kFirstSecond = std::numeric_limits<std::int64_t>::min();
+constexpr std::int64_t kLastSecond = std::numeric_limits<std::int64_t>::max();
+
+std::unique_ptr<RatePercentiles> PercentilesFor(const SummaryQuery& query,
+                                                const PeriodCalendar& calendar) {
+    if (!query.percentile)
+        return nullptr;
+    return std::make_unique<RatePercentiles>(calendar, query.step, *query.percentile,
+                                             query.range.start.value_or(kFirstSecond),
+                                             query.range.end.value_or(kLastSecond));
+}
+
+// The estimate of the newest row with covered seconds, when its calendar period runs on past
+// `coveredEnd`; nothing for a period without a length (the whole range, beyond the calendar).
+std::optional<RowEstimate> EstimateOf(const std::vector<PeriodTotals>& rows,
+                                      const PeriodCalendar& calendar, std::int64_t coveredEnd) {
+    auto row = rows.rbegin();
+    while (row != rows.rend() && row->coveredSeconds <= 0)
+        ++row;
+    if (row == rows.rend())
+        return std::nullopt;
+    const std::int64_t start = calendar.PeriodStart(row->start);
+    const std::int64_t end = calendar.NextPeriodStart(start);
+    if (start == kFirstSecond || end == kLastSecond || end <= coveredEnd)
+        return std::nullopt;
+    RowEstimate estimate;
+    estimate.row = static_cast<std::size_t>(rows.rend() - row) - 1;
+    estimate.periodStart = start;
+    estimate.periodSeconds = end - start;
+    estimate.inBytes = EstimatePeriodBytes(row->inBytes, end - start, row->coveredSeconds);
+    estimate.outBytes = EstimatePeriodBytes(row->outBytes, end - start, row->coveredSeconds);
+    return estimate;
+}
+
+} // namespace
+
+LogStretchOptions StretchOptionsFor(const SummaryQuery& query) {
+    LogStretchOptions options;
+    if (query.percentile) // the bound needs the maxima of the stretches longer than a sample
+        options.readMaximaBeyond = static_cast<std::uint64_t>(query.step);
+    return options;
+}
+
+LogResult SumLog(const std::string& path, const SummaryQuery& query,
+                 const PeriodCalendar& calendar) {
+    if (!query.percentile)
+        return SumLog(path, query.range, calendar);
+    LogResult result;
+    try {
+        // One pass over the log feeds the totals and the percentiles alike.
+        LogStretches source(path, query.range, StretchOptionsFor(query));
+        PeriodCharge charge(calendar, query.range);
+        const std::unique_ptr<RatePercentiles> percentiles = PercentilesFor(query, calendar);
+        percentiles->BeginLog();
+        Feed(source, charge, *percentiles);
+        percentiles->EndLog();
+        source.Close();
+        result.rows = charge.Rows();
+        if (!result.rows.empty())
+            result.percentiles =
+                percentiles->Rows(result.rows.front().start, result.rows.back().end);
+        result.estimate = EstimateOf(result.rows, calendar, charge.CoveredEnd());
+    } catch (const std::exception& error) {
+        result = LogResult{};
+        result.error = WithFullStop(error.what());
+    }
+    return result;
+}
+
+struct BillSum::Period {
+    ExactTotal in;
+    ExactTotal out;
+    std::int64_t leastCovered = 0;
+    std::size_t logs = 0; // how many of the bill's logs have a row for the period
+};
+
+BillSum::BillSum(const SummaryQuery& query, const PeriodCalendar& calendar)
+    : m_query(query), m_calendar(calendar), m_percentiles(PercentilesFor(query, calendar)),
+      m_start(kLastSecond), m_end(kFirstSecond), m_newestCovered(kFirstSecond) {}
+
+BillSum::~BillSum() = default;
+
+std::string BillSum::Add(const std::string& path) {
+    try {
+        LogStretches source(path, m_query.range, StretchOptionsFor(m_query));
+        AddStretches(source, &source);
+        return {};
+    } catch (const std::exception& error) {
+        m_failed = true;
+        return WithFullStop(error.what());
+    }
+}
+
+std::string BillSum::Add(StretchSource& source) {
+    try {
+        AddStretches(source, nullptr);
+        return {};
+    } catch (const std::exception& error) {
+        m_failed = true;
+        return WithFullStop(error.what());
+    }
+}
+
+void BillSum::AddStretches(StretchSource& source, LogStretches* file) {
+    PeriodCharge charge(m_calendar, m_query.range);
+    if (m_percentiles) {
+        m_percentiles->BeginLog();
+        Feed(source, charge, *m_percentiles);
+        m_percentiles->EndLog();
+    } else {
+        Feed(source, charge);
+    }
+    if (file)
+        file->Close();
+    const std::vector<PeriodTotals> rows = charge.Rows();
+    auto period = m_periods.begin();
+    for (const PeriodTotals& row : rows) {
+        const std::int64_t key = m_calendar.PeriodStart(row.start);
+        while (period != m_periods.end() && period->first < key)
+            ++period;
+        if (period == m_periods.end() || period->first != key)
+            period = m_periods.insert(period, {key, Period{}});
+        Period& sum = period->second;
+        sum.in.Add(row.inBytes);
+        sum.out.Add(row.outBytes);
+        sum.leastCovered =
+            sum.logs == 0 ? row.coveredSeconds : std::min(sum.leastCovered, row.coveredSeconds);
+        ++sum.logs;
+    }
+    if (!rows.empty()) {
+        m_start = std::min(m_start, rows.front().start);
+        m_end = std::max(m_end, rows.back().end);
+    }
+    m_newestCovered = std::max(m_newestCovered, charge.CoveredEnd());
+    ++m_logs;
+}
+
+LogResult BillSum::Result() const {
+    LogResult result;
+    if (m_failed)
+        throw std::logic_error("a bill whose log failed has no rows");
+    // The rows span the union of the logs' rows: a side given is the same for every log, an
+    // open one falls on the oldest (newest) covered second of any of them.
+    if (m_start >= m_end)
+        return result;
+    try {
+        auto period = m_periods.begin();
+        for (std::int64_t start = m_start; start < m_end;) {
+            const std::int64_t key = m_calendar.PeriodStart(start);
+            const std::int64_t end = std::min(m_calendar.NextPeriodStart(key), m_end);
+            while (period != m_periods.end() && period->first < key)
+                ++period;
+            PeriodTotals row{start, end, 0, 0, 0};
+            if (period != m_periods.end() && period->first == key) {
+                const Period& sum = period->second;
+                const std::optional<std::int64_t> in = sum.in.ToInt64();
+                const std::optional<std::int64_t> out = sum.out.ToInt64();
+                if (!in)
+                    throw TotalOverflowError("Incoming bytes do not fit in 64 bits");
+                if (!out)
+                    throw TotalOverflowError("Outgoing bytes do not fit in 64 bits");
+                row.inBytes = *in;
+                row.outBytes = *out;
+                row.coveredSeconds = sum.logs == m_logs ? sum.leastCovered : 0;
+            }
+            result.rows.push_back(row);
+            start = end;
+        }
+        if (m_percentiles) {
+            result.percentiles = m_percentiles->Rows(m_start, m_end);
+            result.estimate = EstimateOf(result.rows, m_calendar, m_newestCovered);
+        }
+    } catch (const std::exception& error) {
+        result = LogResult{};
         result.error = WithFullStop(error.what());
     }
     return result;
@@ -51,8 +235,23 @@ CombinedRows LogCombiner::Rows() const {
 CombinedRows SumInOrder(const SummaryQuery& query, const SummaryCalendar& calendar,
                         const std::function<void(const LogToSum&, LogResult&)>& each) {
     LogCombiner combiner(calendar);
+    if (query.bill) {
+        BillSum bill(query, calendar);
+        for (const LogToSum& log : query.logs) {
+            if (std::string error = bill.Add(log.path); !error.empty()) {
+                LogResult failed;
+                failed.error = std::move(error);
+                each(log, failed);
+                return {}; // a log that cannot be summed fails the whole bill
+            }
+        }
+        LogResult result = bill.Result();
+        combiner.Add(result.rows);
+        each(LogToSum{*query.bill, *query.bill, *query.bill}, result);
+        return combiner.Rows();
+    }
     for (const LogToSum& log : query.logs) {
-        LogResult result = SumLog(log.path, query.range, calendar);
+        LogResult result = SumLog(log.path, query, calendar);
         combiner.Add(result.rows);
         each(log, result);
     }
@@ -69,7 +268,7 @@ std::vector<LogResult> SumInParallel(const SummaryQuery& query, const CalendarFa
     const auto work = [&] {
         const std::unique_ptr<SummaryCalendar> calendar = calendars(query.by);
         for (std::size_t i; !cancelled.load(std::memory_order_relaxed) && (i = next++) < count;) {
-            results[i] = SumLog(query.logs[i].path, query.range, *calendar);
+            results[i] = SumLog(query.logs[i].path, query, *calendar);
             done[i] = 1;
         }
     };

@@ -7,17 +7,19 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "exact_total.h"
 #include "period_calendar.h"
+#include "rate_percentile.h"
 #include "summary.h"
 
 namespace rodozez {
 
 // What one row of a summary stands for.
-enum class PeriodKind { WholeRange, Day, Month };
+enum class PeriodKind { WholeRange, Hour, Day, Week, Month, Year };
 
 // A calendar that can also name its periods for people.
 class SummaryCalendar : public PeriodCalendar {
@@ -59,12 +61,36 @@ struct SummaryQuery {
     std::vector<LogToSum> logs;
     SummaryRange range;
     PeriodKind by = PeriodKind::WholeRange;
+    // With a percentile, every row also gets its billing figures (rate_percentile.h), sampled
+    // every `step` seconds, and the running period its estimate.
+    std::optional<Percentile> percentile{};
+    std::int64_t step = 300;
+    // With a name, all the logs are one bill of that name: one row per period, see SumBill.
+    std::optional<std::string> bill{};
 };
 
-// One log's outcome: its rows, oldest first, or the message that ended its summary, with a full
-// stop, as the report writes its messages.
+// What the newest period still running comes to if the rest of it goes as its covered part went:
+// bytes * (the calendar period's length) / covered seconds, rounded half up. Given for the newest
+// row with covered seconds when its calendar period (not cut to the range) extends past the newest
+// covered second; an estimate that does not fit in 64 bits is left empty.
+struct RowEstimate {
+    std::size_t row = 0;          // which row of the outcome
+    std::int64_t periodStart = 0; // the calendar period, whole: [start, start + seconds)
+    std::int64_t periodSeconds = 0;
+    std::optional<std::int64_t> inBytes;
+    std::optional<std::int64_t> outBytes;
+
+    bool operator==(const RowEstimate&) const = default;
+};
+
+// One log's (or one bill's) outcome: its rows, oldest first, or the message that ended its
+// summary, with a full stop, as the report writes its messages.
 struct LogResult {
     std::vector<PeriodTotals> rows;
+    // Only when the query asks for a percentile: one for each row, in the same order, and the
+    // estimate of the running period, when there is one.
+    std::vector<PercentileRow> percentiles{};
+    std::optional<RowEstimate> estimate{};
     std::string error; // empty when the log was summed
 };
 
@@ -78,6 +104,55 @@ struct CombinedRows {
 // Sums one log; any failure becomes its message. Never throws for the log's sake.
 LogResult SumLog(const std::string& path, const SummaryRange& range,
                  const PeriodCalendar& calendar);
+
+// Sums one log as `query` asks: its totals, and with a percentile its billing figures from the
+// same pass over the log (its maxima read for stretches longer than the step) and the estimate.
+LogResult SumLog(const std::string& path, const SummaryQuery& query,
+                 const PeriodCalendar& calendar);
+
+// What a source of a log's stretches must read for `query`: the maxima of the stretches longer
+// than a sample, where a percentile is asked for.
+LogStretchOptions StretchOptionsFor(const SummaryQuery& query);
+
+// Gathers the logs of one bill, one after another, then gives the bill's rows. The bill's range is
+// the query's; an open side takes the oldest (newest) covered second of any of its logs. Per
+// period of `calendar`: in and out bytes added over the logs; covered seconds the smallest of
+// the logs' (so full only when every log covers the period); with a percentile, the figures
+// from the per-piece sums of the logs' rates. A bill's bytes that do not fit in 64 bits fail the
+// bill ("Incoming bytes do not fit in 64 bits."), as one log's would, so that no format prints a
+// wrong number. `calendar` must outlive this.
+class BillSum {
+public:
+    BillSum(const SummaryQuery& query, const PeriodCalendar& calendar);
+    ~BillSum();
+    BillSum(const BillSum&) = delete;
+    BillSum& operator=(const BillSum&) = delete;
+
+    // Sums one more log into the bill; returns its message (with a full stop), empty when it was
+    // summed. After a failure the bill is of no use: a log that cannot be summed fails the bill.
+    std::string Add(const std::string& path);
+    // The same for any other source of one log's stretches, made with StretchOptionsFor(query)
+    // and the query's range.
+    std::string Add(StretchSource& source);
+
+    // The bill's rows (its error, should its totals not fit). Throws std::logic_error after a
+    // failed Add.
+    LogResult Result() const;
+
+private:
+    struct Period;
+    void AddStretches(StretchSource& source, LogStretches* file);
+
+    const SummaryQuery& m_query;
+    const PeriodCalendar& m_calendar;
+    std::unique_ptr<RatePercentiles> m_percentiles;
+    std::vector<std::pair<std::int64_t, Period>> m_periods; // by period start, ascending
+    std::size_t m_logs = 0;
+    bool m_failed = false;
+    std::int64_t m_start; // the span of the logs' rows so far: [m_start, m_end)
+    std::int64_t m_end;
+    std::int64_t m_newestCovered;
+};
 
 // Adds up logs' rows per period of a calendar, which must outlive it.
 class LogCombiner {
@@ -94,13 +169,16 @@ private:
 
 // Sums the logs of `query` one after another on this thread, handing each outcome to `each` as
 // soon as it is known (so output can be written as it comes; it may take the rows), and returns the
-// logs that were summed combined.
+// logs that were summed combined. For a bill (query.bill), `each` is called once: with the first
+// log that could not be summed and its message, or with the bill itself, named by a LogToSum
+// whose path, name and title are all the bill's name; the bill's rows are then also returned.
 CombinedRows SumInOrder(const SummaryQuery& query, const SummaryCalendar& calendar,
                         const std::function<void(const LogToSum&, LogResult&)>& each);
 
 // Sums the logs of `query` on up to `threads` threads (this one among them), each with a calendar
-// of its own from `calendars`. Once `cancelled` is set, reads no further log and returns only the
-// outcomes of the logs summed before the first one left out; otherwise one per log, in order.
+// of its own from `calendars`, each log on its own (a bill is summed by SumInOrder). Once
+// `cancelled` is set, reads no further log and returns only the outcomes of the logs summed before
+// the first one left out; otherwise one per log, in order.
 std::vector<LogResult> SumInParallel(const SummaryQuery& query, const CalendarFactory& calendars,
                                      unsigned threads, const std::atomic<bool>& cancelled);
 

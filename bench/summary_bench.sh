@@ -13,6 +13,10 @@
 # reading a log at the start of that month. rodozez-sum reads every line and writes one row per
 # log and day, 732 days each. Each command runs RUNS times (default 3), the files in the page
 # cache; the best time and the largest peak RSS are shown.
+#
+# Billing: the newest month by day on every log, with --percentile 95 beside the same summary
+# without it; the percentile reads the same pass over each log, so it should stay within twice
+# the time and twice the peak memory. BILLING_ONLY=1 runs only this part.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -26,7 +30,7 @@ trap 'rm -rf "$tmp"' EXIT
 cmake --build --preset release -j2 --target rodozez-sum >/dev/null
 sum=$PWD/build/release/cli/rodozez-sum
 
-if ! command -v mrtg-traffic-sum >/dev/null; then
+if [ -z "${BILLING_ONLY:-}" ] && ! command -v mrtg-traffic-sum >/dev/null; then
     sudo=()
     [ "$(id -u)" -eq 0 ] || sudo=(sudo)
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends mrtg
@@ -99,11 +103,27 @@ best() {
     printf "%-50s %6s s %6s s %8.1f MB\n" "$label" "$bestWall" "$bestCpu" \
         "$(awk -v k="$peak" 'BEGIN { print k / 1024 }')"
     echo "$bestCpu" >"$tmp/last"
+    echo "$peak" >"$tmp/peak"
 }
 
 lines=$(wc -l <"$tmp/logs/port0001.log")
 echo "$logs logs of $lines lines ($(du -sh "$tmp/logs" | cut -f1)), best of $runs runs"
 printf "%-50s %8s %8s %11s\n" "" "wall" "CPU" "peak RSS"
+
+month=$(date -u +%Y-%m-01)
+cfg=$(config "$logs")
+echo
+best "--by day --start $month ($logs logs)" "$sum" --summary --by day --start "$month" \
+    --config "$cfg"
+plainCpu=$(cat "$tmp/last")
+plainPeak=$(cat "$tmp/peak")
+best "the same with --percentile 95" "$sum" --summary --by day --start "$month" \
+    --percentile 95 --config "$cfg"
+awk -v a="$(cat "$tmp/last")" -v b="$plainCpu" -v m="$(cat "$tmp/peak")" -v n="$plainPeak" 'BEGIN {
+    if (b > 0 && n > 0)
+        printf "--percentile 95: %.2fx the CPU time, %.2fx the peak memory\n", a / b, m / n
+}'
+[ -z "${BILLING_ONLY:-}" ] || exit 0
 for n in "$logs" $((logs / 10)); do
     cfg=$(config "$n")
     echo

@@ -7,10 +7,13 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "billing_options.h"
 #include "command_line.h"
 #include "errors.h"
 #include "mrtg_config.h"
@@ -29,6 +32,11 @@ enum class Format { Text, Csv, Json };
 
 struct SummaryRequest {
     PeriodKind by = PeriodKind::WholeRange;
+    int billingDay = 1;
+    std::optional<Percentile> percentile;
+    std::int64_t step = 300;
+    std::optional<std::string> combine;
+    ByteUnits units = ByteUnits::Iec;
     Format format = Format::Text;
     QTimeZone zone = QTimeZone::utc();
     SummaryRange range;
@@ -36,9 +44,11 @@ struct SummaryRequest {
     std::vector<std::string> logs;
 };
 
-constexpr Usage kSummaryUsage{"--summary [--by day|month] [--tz ZONE] [--format text|csv|json] "
-                              "[--start WHEN] [--end WHEN] LOGFILE...|--config MRTG.CFG",
-                              "--summary --help"};
+constexpr Usage kSummaryUsage{
+    "--summary [--by hour|day|week|month|year] [--billing-day DAY] [--tz ZONE] "
+    "[--format text|csv|json] [--units iec|si] [--percentile P] [--step SECONDS] "
+    "[--combine NAME] [--start WHEN] [--end WHEN] LOGFILE...|--config MRTG.CFG",
+    "--summary --help"};
 
 // The one value of `option`, or nothing; a second value is a usage error.
 std::optional<std::string> OneValue(const QCommandLineParser& parser,
@@ -78,7 +88,21 @@ std::optional<int> ReadSummaryCommandLine(const QStringList& arguments, SummaryR
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption versionOption = parser.addVersionOption();
     const QCommandLineOption summaryOption("summary", "Write the summary, not the report.");
-    const QCommandLineOption byOption("by", "One row per day or month of the zone.", "day|month");
+    const QCommandLineOption byOption("by",
+                                      "One row per hour, day, week, month or year of the zone.",
+                                      "hour|day|week|month|year");
+    const QCommandLineOption billingDayOption(
+        "billing-day", "With --by month: months start on this day (1-31; default 1).", "DAY");
+    const QCommandLineOption percentileOption(
+        "percentile", "Give each row this percentile of its rates (0 < P <= 100), e.g. 95.", "P");
+    const QCommandLineOption stepOption(
+        "step", "The percentile's samples: every SECONDS (a divisor of 86400; default 300).",
+        "SECONDS");
+    const QCommandLineOption combineOption("combine", "Sum all the logs as one bill named NAME.",
+                                           "NAME");
+    const QCommandLineOption unitsOption(
+        "units", "The table's bytes in iec (1024-based, the default) or si (1000-based) units.",
+        "iec|si");
     const QCommandLineOption tzOption("tz",
                                       "The time zone of WHEN and of days and months: UTC "
                                       "(the default), local, or an IANA name.",
@@ -90,8 +114,9 @@ std::optional<int> ReadSummaryCommandLine(const QStringList& arguments, SummaryR
         "end", "Sum up to WHEN, not included; a date alone: to the end of that day.", "WHEN");
     const QCommandLineOption configOption("config", "Sum the logs of this MRTG configuration.",
                                           "MRTG.CFG");
-    for (const auto* option : {&summaryOption, &byOption, &tzOption, &formatOption, &startOption,
-                               &endOption, &configOption})
+    for (const auto* option :
+         {&summaryOption, &byOption, &billingDayOption, &tzOption, &formatOption, &unitsOption,
+          &percentileOption, &stepOption, &combineOption, &startOption, &endOption, &configOption})
         parser.addOption(*option);
     parser.addPositionalArgument("LOGFILE...", "The MRTG log files to sum.");
 
@@ -99,12 +124,48 @@ std::optional<int> ReadSummaryCommandLine(const QStringList& arguments, SummaryR
         return answered;
 
     if (const auto by = OneValue(parser, byOption)) {
-        if (*by == "day")
+        if (*by == "hour")
+            request.by = PeriodKind::Hour;
+        else if (*by == "day")
             request.by = PeriodKind::Day;
+        else if (*by == "week")
+            request.by = PeriodKind::Week;
         else if (*by == "month")
             request.by = PeriodKind::Month;
+        else if (*by == "year")
+            request.by = PeriodKind::Year;
         else
-            throw UsageError{"invalid --by '" + *by + "': expected day or month"};
+            throw UsageError{"invalid --by '" + *by + "': expected hour, day, week, month or year"};
+    }
+    // The billing options' values, each read by its one reader and told in the usual style.
+    const auto read = [&parser](const QCommandLineOption& option, const auto& reader) {
+        const auto text = OneValue(parser, option);
+        using Value = decltype(reader(std::string_view()));
+        if (!text)
+            return std::optional<Value>();
+        try {
+            return std::optional<Value>(reader(*text));
+        } catch (const std::invalid_argument& e) {
+            throw UsageError{"invalid --" + Bytes(option.names().constFirst()) + " '" + *text +
+                             "': " + e.what()};
+        }
+    };
+    if (const auto day = read(billingDayOption, ReadBillingDay)) {
+        if (request.by != PeriodKind::Month)
+            throw UsageError{"--billing-day is only for --by month"};
+        request.billingDay = *day;
+    }
+    request.percentile = read(percentileOption, ReadPercentile);
+    if (const auto step = read(stepOption, ReadStep))
+        request.step = *step;
+    request.combine = OneValue(parser, combineOption);
+    if (const auto units = OneValue(parser, unitsOption)) {
+        if (*units == "iec")
+            request.units = ByteUnits::Iec;
+        else if (*units == "si")
+            request.units = ByteUnits::Si;
+        else
+            throw UsageError{"invalid --units '" + *units + "': expected iec or si"};
     }
     if (const auto format = OneValue(parser, formatOption)) {
         if (*format == "text")
@@ -172,8 +233,10 @@ int Summarize(const SummaryRequest& request) {
     const std::optional<std::vector<LogToSum>> logs = LogsToSum(request);
     if (!logs)
         return kRunFailed;
-    const SummaryQuery query{*logs, request.range, request.by};
-    const std::unique_ptr<SummaryCalendar> calendar = ZoneCalendars(request.zone)(request.by);
+    const SummaryQuery query{*logs,        request.range,  request.by, request.percentile,
+                             request.step, request.combine};
+    const std::unique_ptr<SummaryCalendar> calendar =
+        ZoneCalendars(request.zone, request.billingDay)(request.by);
     const ZoneInstantText instants(request.zone);
     const InstantText instantText = [&instants](std::int64_t second, std::string& out) {
         instants.Append(second, out);
@@ -182,17 +245,17 @@ int Summarize(const SummaryRequest& request) {
     std::unique_ptr<SummaryWriter> writer;
     switch (request.format) {
     case Format::Csv:
-        writer = MakeCsvWriter(instantText);
+        writer = MakeCsvWriter(instantText, request.percentile);
         break;
     case Format::Json:
-        writer = MakeJsonWriter(instantText);
+        writer = MakeJsonWriter(instantText, request.percentile);
         break;
     case Format::Text:
         writer = MakeTextWriter(
             [&calendar, &instantText](std::int64_t start, std::int64_t end, std::string& out) {
                 AppendRowText(*calendar, instantText, start, end, out);
             },
-            logs->size() > 1);
+            logs->size() > 1 && !request.combine, request.percentile, request.units);
         break;
     }
 
@@ -208,7 +271,8 @@ int Summarize(const SummaryRequest& request) {
                 status = kRunFailed;
                 return;
             }
-            writer->Add(out, {log.name, log.title, std::move(result.rows)});
+            writer->Add(out, {log.name, log.title, std::move(result.rows),
+                              std::move(result.percentiles), result.estimate});
             if (out.size() >= 64 * 1024) {
                 Write(stdout, out);
                 out.clear();
@@ -236,27 +300,44 @@ bool WantsSummary(const QStringList& arguments) {
 }
 
 QString SummaryHelpText() {
-    return "With --summary, totals exactly how many bytes crossed each log's interface, per day "
-           "or month of a time zone:\n\n"
-           "  rodozez-sum --summary [--by day|month] [--tz ZONE] [--format text|csv|json]\n"
+    return "With --summary, totals exactly how many bytes crossed each log's interface, per hour, "
+           "day, week, month or year of a time zone, and with --percentile the rates it bills:"
+           "\n\n"
+           "  rodozez-sum --summary [--by hour|day|week|month|year] [--billing-day DAY]\n"
+           "              [--tz ZONE] [--format text|csv|json] [--units iec|si]\n"
+           "              [--percentile P] [--step SECONDS] [--combine NAME]\n"
            "              [--start WHEN] [--end WHEN] LOGFILE...\n"
            "  rodozez-sum --summary --config MRTG.CFG [the same options]\n\n"
            "Each entry's rates are charged for the seconds back to the next older entry, and "
-           "those seconds are split at the edges of days and months, so every period gets "
-           "exactly the bytes its seconds carried. The range is [--start, --end): WHEN is "
-           "YYYY-MM-DD or YYYY-MM-DDTHH:MM[:SS] in the --tz zone; a date alone in --end means up "
-           "to the next midnight; a side left out is open. --tz is UTC (the default), local, or "
-           "an IANA name such as Europe/Berlin; days follow its clock changes. --by gives one row "
-           "per log and day or month, else one row per log. The table (--format text) gives in, "
-           "out and in + out in bytes and 1024-based units, marks a row its log does not wholly "
-           "cover with the covered share, and with several logs adds them up. --format csv "
-           "writes log,start,end,in_bytes,out_bytes,covered_seconds; json the same keys. "
-           "--config sums the logs of an MRTG configuration's targets.\n\n"
+           "those seconds are split at the edges of the periods, so every period gets exactly "
+           "the bytes its seconds carried. The range is [--start, --end): WHEN is YYYY-MM-DD or "
+           "YYYY-MM-DDTHH:MM[:SS] in the --tz zone; a date alone in --end means up to the next "
+           "midnight; a side left out is open. --tz is UTC (the default), local, or an IANA name "
+           "such as Europe/Berlin; periods follow its clock: an hour starts wherever the clock "
+           "shows a whole hour (the hour shown twice when clocks go back is two rows), a week on "
+           "Monday, a month on --billing-day (1-31, the last day of a shorter month). --by gives "
+           "one row per log and period, else one row per log. The table (--format text) gives "
+           "in, out and in + out in bytes and 1024-based units (--units si: 1000-based), marks a "
+           "row its log does not wholly cover with the covered share, and with several logs adds "
+           "them up. --format csv writes log,start,end,in_bytes,out_bytes,covered_seconds; json "
+           "the same keys. --config sums the logs of an MRTG configuration's targets.\n\n"
+           "--percentile P (0 < P <= 100) gives each row the nearest-rank percentile of its rates "
+           "in bits per second, sampled every --step seconds (300 by default), with the longest "
+           "stretch it comes from and an upper bound from MRTG's maximum columns, since MRTG's "
+           "older averaged entries understate it; CSV and JSON gain samples, in_percentile_bps, "
+           "out_percentile_bps, total_percentile_bps, in_upper_bps, out_upper_bps, "
+           "total_upper_bps and longest_stretch_seconds; the table and JSON estimate the period "
+           "still running. --combine NAME sums all the logs as one bill: bytes and rates added, "
+           "covered seconds the smallest of the logs'.\n\n"
            "November 2026 by day in Berlin:\n"
            "  rodozez-sum --summary --by day --tz Europe/Berlin --start 2026-11-01 "
-           "--end 2026-11-30 router_2.log\n\n"
+           "--end 2026-11-30 router_2.log\n"
+           "Billing months from the 31st with the 95th percentile of two ports together:\n"
+           "  rodozez-sum --summary --by month --billing-day 31 --percentile 95 "
+           "--combine transit port1.log port2.log\n\n"
            "Exit status: 0 when every log was summed, 1 when one failed (its message is on "
-           "standard error; the others are still summed), 2 for a usage error.";
+           "standard error; the others are still summed, but a bill fails whole), 2 for a usage "
+           "error.";
 }
 
 int RunSummary(const QStringList& arguments) {

@@ -2,23 +2,31 @@
 // choose the summary: a byte whose bits 0 and 1 close the start and the end, the start, the end,
 // a period length and an origin (eight bytes each, in the machine's order); a length below one
 // means the whole range as one period. Any other input is summed by periods of 1000 seconds.
+// When it ends in 'B', the same 33 bytes and then a percentile byte and a step byte come before
+// it, and the log is a bill: one log, or two split at the first '~'.
 //
 // Checked: the arithmetic under the sanitizers (no overflow slips through unchecked); the rows
 // follow one another from the range's start to its end; the same log summed as one period
 // gives the sum of the rows, or fails with the same bad number; and each row is the same log
-// summed as one period over that row's own seconds.
+// summed as one period over that row's own seconds. For a bill: one log's bill has the log's
+// rows; two logs' bill holds the bytes of both over the union of their rows; every row has its
+// billing figures, none above its bound.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "errors.h"
 #include "fuzz_check.h"
 #include "period_calendar.h"
+#include "rate_percentile.h"
 #include "summary.h"
+#include "summary_run.h"
 
 namespace {
 
@@ -77,6 +85,86 @@ std::int64_t ReadInt64(const std::uint8_t* bytes) {
     return value;
 }
 
+// Checks a bill of `logs` (one or two) against the logs summed alone.
+void CheckBill(const std::vector<std::string_view>& logs, const rodozez::SummaryRange& range,
+               const rodozez::PeriodCalendar& periods, std::uint8_t percentileByte,
+               std::uint8_t stepByte) {
+    static constexpr std::int64_t kSteps[] = {300, 1, 5, 60, 600, 3600, 7200, 86400};
+    rodozez::SummaryQuery query;
+    query.range = range;
+    query.step = kSteps[stepByte % 8];
+    query.percentile = rodozez::Percentile::FromText(
+        percentileByte >= 200 ? "99.9" : std::to_string(1 + percentileByte % 100));
+    query.bill = "bill";
+    const rodozez::WholeRange whole;
+    std::vector<Outcome> alone;
+    for (const std::string_view log : logs) {
+        alone.push_back(Summarize(log, range, whole));
+        // The samples' memory grows with the slots covered: keep it to a few thousand, which
+        // only a log summed alone can tell.
+        const Outcome& outcome = alone.back();
+        if (outcome.invalidNumber || outcome.overflow ||
+            (!outcome.rows.empty() && outcome.rows.front().coveredSeconds / query.step > 20'000))
+            return;
+    }
+    const LimitedCalendar calendar(periods);
+    rodozez::LogResult bill;
+    {
+        rodozez::BillSum sum(query, calendar);
+        std::string error;
+        for (const std::string_view log : logs) {
+            rodozez::LogStretches source(log, range, rodozez::StretchOptionsFor(query));
+            error = sum.Add(source);
+            if (!error.empty())
+                break;
+        }
+        if (error.empty())
+            bill = sum.Result();
+        else
+            bill.error = error;
+    }
+    // A bill may fail where its logs alone did not: its maxima, its sums beyond 64 bits.
+    if (!bill.error.empty())
+        return;
+    const std::vector<PeriodTotals>& rows = bill.rows;
+    FUZZ_CHECK(bill.percentiles.size() == rows.size());
+    Wide in = 0, out = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        FUZZ_CHECK(rows[i].start < rows[i].end);
+        FUZZ_CHECK(i == 0 || rows[i].start == rows[i - 1].end);
+        const rodozez::PercentileRow& figures = bill.percentiles[i];
+        FUZZ_CHECK(figures.start == rows[i].start && figures.end == rows[i].end);
+        FUZZ_CHECK((figures.samples == 0) == !figures.inPercentile.has_value());
+        FUZZ_CHECK(figures.samples == 0 || figures.longestStretchSeconds > 0);
+        const std::pair<const std::optional<std::int64_t>*, const std::optional<std::int64_t>*>
+            bounded[] = {{&figures.inPercentile, &figures.inUpper},
+                         {&figures.outPercentile, &figures.outUpper},
+                         {&figures.totalPercentile, &figures.totalUpper}};
+        for (const auto& [value, upper] : bounded)
+            FUZZ_CHECK(!*value || !*upper || **value <= **upper);
+        in += rows[i].inBytes;
+        out += rows[i].outBytes;
+    }
+    Wide aloneIn = 0, aloneOut = 0;
+    std::optional<std::int64_t> start, end;
+    for (const Outcome& outcome : alone) {
+        if (outcome.rows.empty())
+            continue;
+        aloneIn += outcome.rows.front().inBytes;
+        aloneOut += outcome.rows.front().outBytes;
+        start = std::min(start.value_or(outcome.rows.front().start), outcome.rows.front().start);
+        end = std::max(end.value_or(outcome.rows.front().end), outcome.rows.front().end);
+    }
+    FUZZ_CHECK(in == aloneIn && out == aloneOut);
+    FUZZ_CHECK(rows.empty() == !start.has_value());
+    if (!rows.empty())
+        FUZZ_CHECK(rows.front().start == *start && rows.back().end == *end);
+    if (logs.size() == 1) {
+        const Outcome byPeriod = Summarize(logs.front(), range, periods);
+        FUZZ_CHECK(byPeriod.rows == rows);
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -85,6 +173,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::int64_t length = 1000;
     std::int64_t origin = 0;
     constexpr std::size_t kChoices = 1 + 4 * 8;
+    if (size > kChoices + 2 && data[size - 1] == 'B') {
+        const std::uint8_t* choices = data + size - 3 - kChoices;
+        if ((choices[0] & 1) != 0)
+            range.start = ReadInt64(choices + 1);
+        if ((choices[0] & 2) != 0)
+            range.end = ReadInt64(choices + 9);
+        if (range.start && range.end && *range.end <= *range.start)
+            return 0;
+        length = ReadInt64(choices + 17);
+        origin = ReadInt64(choices + 25);
+        log = log.substr(0, size - 3 - kChoices);
+        std::vector<std::string_view> logs{log};
+        if (const std::size_t split = log.find('~'); split != std::string_view::npos)
+            logs = {log.substr(0, split), log.substr(split + 1)};
+        const rodozez::WholeRange whole;
+        std::optional<rodozez::FixedLengthPeriods> periods;
+        if (length >= 1)
+            periods.emplace(length, origin);
+        try {
+            CheckBill(logs, range,
+                      periods ? *periods : static_cast<const rodozez::PeriodCalendar&>(whole),
+                      data[size - 3], data[size - 2]);
+        } catch (const TooManyPeriods&) {
+        }
+        return 0;
+    }
     if (size > kChoices && data[size - 1] == 'S') {
         const std::uint8_t* choices = data + size - 1 - kChoices;
         if ((choices[0] & 1) != 0)

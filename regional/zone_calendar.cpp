@@ -249,6 +249,8 @@ std::int64_t ZoneCalendar::ComputeNextPeriodStart(std::int64_t periodStart) cons
 
 // Offsets change at most once within an hour in any zone's history, so an offset equal at both
 // ends of a stretch of an hour or less held throughout, and a change inside is found by halving.
+// An hour starts only where the clock shows a whole hour: when a change skips that instant, the
+// hour before runs on to the next one the clock shows.
 std::int64_t ZoneCalendar::HourStart(std::int64_t second) const {
     const int offset = OffsetAt(m_zone, second);
     const std::int64_t whole = second - FloorModulo(second + offset, kSecondsPerHour);
@@ -262,10 +264,9 @@ std::int64_t ZoneCalendar::HourStart(std::int64_t second) const {
         const std::int64_t middle = before + (change - before) / 2;
         (OffsetAt(m_zone, middle) == offset ? change : before) = middle;
     }
-    const std::int64_t left = change - 1 + OffsetAt(m_zone, change - 1); // the clock before it
-    if (FloorDivide(left, kSecondsPerHour) != FloorDivide(change + offset, kSecondsPerHour))
-        return change;            // landed in another hour: it starts here
-    return HourStart(change - 1); // still the hour it left
+    // From the change to `second` the clock shows no whole hour (`whole` is earlier), so the
+    // hour holding `second` is the one before the change.
+    return HourStart(change - 1);
 }
 
 std::int64_t ZoneCalendar::NextHourStart(std::int64_t hourStart) const {
@@ -283,12 +284,9 @@ std::int64_t ZoneCalendar::NextHourStart(std::int64_t hourStart) const {
             const std::int64_t middle = before + (change - before) / 2;
             (OffsetAt(m_zone, middle) == offset ? before : change) = middle;
         }
-        const std::int64_t clock = change + OffsetAt(m_zone, change);
-        if (FloorModulo(clock, kSecondsPerHour) == 0 ||
-            FloorDivide(change - 1 + offset, kSecondsPerHour) !=
-                FloorDivide(clock, kSecondsPerHour))
-            return change;
-        at = change; // the change stays within the hour: look on from it
+        if (FloorModulo(change + OffsetAt(m_zone, change), kSecondsPerHour) == 0)
+            return change; // the clock lands on a whole hour
+        at = change;       // no whole hour shown yet: look on from the change
     }
 }
 
@@ -347,19 +345,78 @@ void AppendIsoDate(std::string& text, const CivilDate& date, bool withDay) {
 
 bool ZoneCalendar::AppendPeriodName(std::int64_t periodStart, std::string& out) const {
     // The offset as ZoneInstantText finds it, so a name is the date its start is written with.
-    const int offset =
-        IsUtc(m_zone) ? 0 : OffsetAt(m_zone, std::clamp(periodStart, m_first, m_last));
-    AppendIsoDate(out, CivilAt(periodStart, offset).first, m_unit == CalendarUnit::Day);
+    const bool utc = IsUtc(m_zone);
+    const int offset = utc ? 0 : OffsetAt(m_zone, std::clamp(periodStart, m_first, m_last));
+    const auto [date, clock] = CivilAt(periodStart, offset);
+    switch (m_unit) {
+    case CalendarUnit::Hour: {
+        AppendIsoDate(out, date, true);
+        out += ' ';
+        AppendDigits(out, clock / 3600, 2);
+        out += ':';
+        AppendDigits(out, clock / 60 % 60, 2);
+        // The hour the clocks show twice when they go back needs its offset to be told apart.
+        if (!utc && periodStart > m_first && periodStart < m_last) {
+            const std::int64_t shown = periodStart + offset;
+            bool twice = false;
+            for (const std::int64_t near :
+                 {periodStart - kSecondsPerDay, periodStart + kSecondsPerDay}) {
+                const std::int64_t other =
+                    shown - OffsetAt(m_zone, std::clamp(near, m_first, m_last));
+                if (other != periodStart && other > m_first && other < m_last &&
+                    OffsetAt(m_zone, other) + other == shown)
+                    twice = true;
+            }
+            if (twice) {
+                const std::string instant = IsoInstantText(periodStart, offset, false);
+                out += instant.substr(instant.size() - 6); // "+02:00"
+            }
+        }
+        return true;
+    }
+    case CalendarUnit::Week: {
+        if (date.year < 1 || date.year > 9999)
+            return false;
+        int year = 0;
+        const int week = QDate(static_cast<int>(date.year), static_cast<int>(date.month),
+                               static_cast<int>(date.day))
+                             .weekNumber(&year);
+        AppendDigits(out, year, 4);
+        out += "-W";
+        AppendDigits(out, week, 2);
+        return true;
+    }
+    case CalendarUnit::Year:
+        if (date.year < 0 || date.year > 9999)
+            out += date.year < 0 ? '-' : '+';
+        AppendDigits(out, date.year < 0 ? -date.year : date.year, 4);
+        return true;
+    case CalendarUnit::Month:
+        // A billing month is named by its first date: "2026-01-31" runs to 2026-02-28.
+        AppendIsoDate(out, date, m_billingDay != 1);
+        return true;
+    case CalendarUnit::Day:
+        break;
+    }
+    AppendIsoDate(out, date, true);
     return true;
 }
 
-CalendarFactory ZoneCalendars(const QTimeZone& zone) {
-    return [zone](PeriodKind kind) -> std::unique_ptr<SummaryCalendar> {
+CalendarFactory ZoneCalendars(const QTimeZone& zone, int billingDay) {
+    if (billingDay < 1 || billingDay > 31)
+        throw std::invalid_argument("a billing day must be from 1 to 31");
+    return [zone, billingDay](PeriodKind kind) -> std::unique_ptr<SummaryCalendar> {
         switch (kind) {
+        case PeriodKind::Hour:
+            return std::make_unique<ZoneCalendar>(zone, CalendarUnit::Hour);
         case PeriodKind::Day:
             return std::make_unique<ZoneCalendar>(zone, CalendarUnit::Day);
+        case PeriodKind::Week:
+            return std::make_unique<ZoneCalendar>(zone, CalendarUnit::Week);
         case PeriodKind::Month:
-            return std::make_unique<ZoneCalendar>(zone, CalendarUnit::Month);
+            return std::make_unique<ZoneCalendar>(zone, CalendarUnit::Month, billingDay);
+        case PeriodKind::Year:
+            return std::make_unique<ZoneCalendar>(zone, CalendarUnit::Year);
         case PeriodKind::WholeRange:
             break;
         }

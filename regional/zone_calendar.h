@@ -44,16 +44,17 @@ enum class CalendarUnit { Hour, Day, Week, Month, Year };
 // The hours, days, weeks, months or years of a zone as the summary's periods, on the zone's
 // clock: a day lasts 23 or 25 hours when the clocks change in it. An hour starts at every instant
 // the clock shows a whole hour, so the hour shown twice when the clocks go back is two periods,
-// and also where a clock change lands in another hour than the one it left (an hour whose whole
-// hour is skipped starts at its first instant, as a day whose midnight is skipped does), so
-// hours never straddle a day's start. A day starts at the first instant of its date, a week at
-// the first instant of a Monday, a year at that of 1 January, and a month at that of day
-// min(billing day, days in the month): with billing day 31, on 31 January, 28 or 29 February,
-// 31 March, 30 April. Periods cover years 0001 to 9999 of the zone; the seconds before and after
-// them form one period each. Answers are kept, so the zone is consulted about each period once
-// however many logs are summed with this calendar; for that reason one calendar must not be used
-// by two threads at once. Periods are named by their date, "2026-03-29", or month, "2026-03", as
-// ZoneInstantText writes the date of their first instant.
+// and an hour whose whole hour the clocks skip does not start at all: the hour before runs on
+// (Lord Howe, forward from 02:00 to 02:30: the hour 01 lasts 90 minutes). A day starts at the
+// first instant of its date, a week at the first instant of a Monday, a year at that of
+// 1 January, and a month at that of day min(billing day, days in the month): with billing day 31,
+// on 31 January, 28 or 29 February, 31 March, 30 April. Periods cover years 0001 to 9999 of the
+// zone; the seconds before and after them form one period each. Answers are kept, so the zone is
+// consulted about each period once however many logs are summed with this calendar; for that
+// reason one calendar must not be used by two threads at once. Periods are named on the clock of
+// their first instant, as ZoneInstantText writes it: an hour "2026-03-29 03:00" (with the offset,
+// "2026-10-25 02:00+02:00", when the clocks show that hour twice), a day "2026-03-29", an ISO week
+// "2026-W13", a month "2026-03" (a billing month by its first date, "2026-01-31"), a year "2026".
 class ZoneCalendar final : public SummaryCalendar {
 public:
     // Throws std::invalid_argument when `billingDay` is outside 1 to 31; other units ignore it.
@@ -92,8 +93,9 @@ private:
 };
 
 // The summary's one calendar factory: the periods of each kind in `zone` (PeriodKind::WholeRange
-// gives one period for every second).
-CalendarFactory ZoneCalendars(const QTimeZone& zone);
+// gives one period for every second), months starting on `billingDay`. Throws
+// std::invalid_argument when `billingDay` is outside 1 to 31.
+CalendarFactory ZoneCalendars(const QTimeZone& zone, int billingDay = 1);
 
 // Writes instants as ISO 8601 texts in a zone, with the offset in force at that instant:
 // "2026-03-29T00:00:00+01:00", and "Z" in place of the offset when the zone is UTC (by any of

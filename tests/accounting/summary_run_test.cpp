@@ -13,6 +13,7 @@
 
 #include "exact_total.h"
 #include "period_calendar.h"
+#include "rate_percentile.h"
 #include "temp_folder.h"
 
 namespace rodozez {
@@ -111,6 +112,170 @@ TEST(SumLogsTest, EachLogGivesRowsOrItsMessage) {
     }
     EXPECT_EQ(Text(combined.overall.in), "600");
     EXPECT_EQ(Text(Combine(parallel, whole).overall.out), "1200");
+}
+
+// Logs for the billing cases, written into one folder.
+class BillingTest : public testing::Test {
+protected:
+    std::string Log(const std::string& name, const std::string& text) {
+        const std::string path = (m_folder.Path() / name).string();
+        std::ofstream(path) << text;
+        return path;
+    }
+
+    static SummaryQuery Query(std::vector<std::string> paths, const char* percentile,
+                              SummaryRange range = {}) {
+        SummaryQuery query;
+        for (std::string& path : paths)
+            query.logs.push_back({path, path, path});
+        query.range = range;
+        query.percentile = Percentile::FromText(percentile);
+        return query;
+    }
+
+    // The bill of `query` through SumInOrder, as the command line sums it.
+    static LogResult Bill(SummaryQuery query, const PeriodCalendar& calendar) {
+        query.bill = "bill";
+        BillSum bill(query, calendar);
+        for (const LogToSum& log : query.logs)
+            EXPECT_EQ(bill.Add(log.path), "");
+        return bill.Result();
+    }
+
+    testing_support::TempFolder m_folder;
+};
+
+// Two logs as one bill: log a covers [0, 600), log b only [300, 600). Bytes add up, the covered
+// seconds are the smaller, and a slot's sample is the sum of the rates of the logs covering it.
+TEST_F(BillingTest, ABillAddsTheLogsPerPeriodAndTheirRatesPerSlot) {
+    const std::string a = Log("a.log", "600 0 0\n600 10 20 0 0\n300 1 2 0 0\n0 0 0 0 0\n");
+    const std::string b = Log("b.log", "600 0 0\n600 5 5 0 0\n300 0 0 0 0\n");
+    const FixedLengthPeriods hours(3600);
+    struct Case {
+        const char* percentile;
+        PercentileRow figures;
+    };
+    const Case cases[] = {
+        // The lower sample is a's alone, 8 * 1 and 8 * 2 bits per second.
+        {"50", {0, 600, 2, 8, 16, 24, 8, 16, 24, 300}},
+        // The higher is a's and b's: 8 * (10 + 5), 8 * (20 + 5).
+        {"100", {0, 600, 2, 120, 200, 320, 120, 200, 320, 300}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.percentile);
+        const LogResult bill = Bill(Query({a, b}, c.percentile), hours);
+        ASSERT_EQ(bill.error, "");
+        EXPECT_EQ(bill.rows, (std::vector<PeriodTotals>{{0, 600, 4800, 8100, 300}}));
+        ASSERT_EQ(bill.percentiles.size(), 1u);
+        EXPECT_EQ(bill.percentiles[0], c.figures);
+        // The hour runs on past the newest covered second: its bytes over the 300 seconds
+        // both logs cover, times 3600.
+        EXPECT_EQ(bill.estimate, (RowEstimate{0, 0, 3600, 57600, 97200}));
+    }
+}
+
+// Open sides take the oldest and newest covered seconds of any log; a period between them that
+// no log covers is a row of zeros, and a period one log does not cover has no covered seconds.
+TEST_F(BillingTest, ABillsOpenSidesSpanAllItsLogs) {
+    const std::string early = Log("early.log", "600 0 0\n600 1 1 0 0\n0 0 0 0 0\n");
+    const std::string late = Log("late.log", "7500 0 0\n7500 2 2 0 0\n7200 0 0 0 0\n");
+    const FixedLengthPeriods hours(3600);
+    const LogResult bill = Bill(Query({early, late}, "95"), hours);
+    ASSERT_EQ(bill.error, "");
+    EXPECT_EQ(bill.rows,
+              (std::vector<PeriodTotals>{
+                  {0, 3600, 600, 600, 0}, {3600, 7200, 0, 0, 0}, {7200, 7500, 600, 600, 0}}));
+    ASSERT_EQ(bill.percentiles.size(), 3u);
+    EXPECT_EQ(bill.percentiles[0].samples, 2u);
+    EXPECT_EQ(bill.percentiles[1].samples, 0u);
+    EXPECT_EQ(bill.percentiles[1].inPercentile, std::nullopt);
+    EXPECT_EQ(bill.percentiles[2].inPercentile, 16);
+    // No period is covered by both logs, so none has covered seconds to estimate from.
+    EXPECT_EQ(bill.estimate, std::nullopt);
+}
+
+// A bill's total beyond 64 bits is the bill's error, in every format alike, not a wrong number.
+TEST_F(BillingTest, ABillWhoseTotalPasses64BitsFails) {
+    const std::int64_t rate = kMax / 300; // one log's 300 seconds just fit
+    const std::string text = "300 0 0\n300 " + std::to_string(rate) + " 1 0 0\n0 0 0 0 0\n";
+    const std::string a = Log("a.log", text);
+    const std::string b = Log("b.log", text);
+    const WholeRangeCalendar whole;
+    SummaryQuery query = Query({a, b}, "95");
+    const LogResult bill = Bill(query, whole);
+    EXPECT_EQ(bill.error, "Incoming bytes do not fit in 64 bits.");
+    EXPECT_TRUE(bill.rows.empty());
+    query.percentile.reset();
+    EXPECT_EQ(Bill(query, whole).error, "Incoming bytes do not fit in 64 bits.");
+}
+
+// A log that cannot be summed fails its bill: its message once, no rows.
+TEST_F(BillingTest, ALogThatFailsFailsItsBill) {
+    const std::string good = Log("good.log", "600 0 0\n600 1 1 0 0\n0 0 0 0 0\n");
+    const std::string bad = Log("bad.log", "600 0 0\n600 1 x 0 0\n0 0 0 0 0\n");
+    SummaryQuery query = Query({good, bad, good}, "95");
+    query.bill = "transit";
+    const WholeRangeCalendar whole;
+    std::vector<std::string> told;
+    const CombinedRows combined =
+        SumInOrder(query, whole, [&](const LogToSum& log, LogResult& result) {
+            told.push_back(log.path + ": " + result.error);
+            EXPECT_TRUE(result.rows.empty());
+        });
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].substr(0, bad.size() + 2), bad + ": ");
+    EXPECT_EQ(told[0].back(), '.');
+    EXPECT_TRUE(combined.periods.empty());
+    // Without the bad log, the bill is told once under its own name.
+    query.logs.erase(query.logs.begin() + 1);
+    told.clear();
+    SumInOrder(query, whole, [&](const LogToSum& log, LogResult& result) {
+        told.push_back(log.name);
+        EXPECT_EQ(result.rows, (std::vector<PeriodTotals>{{0, 600, 1200, 1200, 600}}));
+    });
+    EXPECT_EQ(told, std::vector<std::string>{"transit"});
+}
+
+// One log: the pieces are the slots cut by the range and by the rows; a stretch longer than the
+// step bounds its samples by its maxima, and an entry of 4 fields leaves the outgoing bound
+// unknown; a bad maximum where one is read is the log's error.
+TEST_F(BillingTest, OneLogsFiguresComeFromTheSamePass) {
+    const FixedLengthPeriods rows400(400);
+    struct Case {
+        const char* name;
+        std::string log;
+        SummaryRange range;
+        std::vector<PercentileRow> figures;
+        std::string error;
+    };
+    const Case cases[] = {
+        // [150, 300) and [300, 400) in the first row, [400, 600) in the second.
+        {"a piece at the range's edge",
+         "600 0 0\n600 6 6 0 0\n300 3 3 0 0\n0 0 0 0 0\n",
+         SummaryRange{150, std::nullopt},
+         {{150, 400, 2, 48, 48, 96, 48, 48, 96, 300}, {400, 600, 1, 48, 48, 96, 48, 48, 96, 300}},
+         ""},
+        {"4 fields in a coarse stretch",
+         "800 0 0\n800 10 20 30\n0 0 0 0 0\n",
+         SummaryRange{},
+         {{0, 400, 2, 80, 160, 240, 240, std::nullopt, std::nullopt, 800},
+          {400, 800, 2, 80, 160, 240, 240, std::nullopt, std::nullopt, 800}},
+         ""},
+        {"a bad maximum", "800 0 0\n800 10 20 3x 40\n0 0 0 0 0\n", SummaryRange{}, {}, "x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Log("one.log", c.log);
+        const LogResult result = SumLog(path, Query({path}, "100", c.range), rows400);
+        if (!c.error.empty()) {
+            EXPECT_NE(result.error, "");
+            EXPECT_TRUE(result.rows.empty());
+            continue;
+        }
+        ASSERT_EQ(result.error, "");
+        EXPECT_EQ(result.percentiles, c.figures);
+        ASSERT_EQ(result.rows.size(), c.figures.size());
+    }
 }
 
 } // namespace

@@ -165,11 +165,18 @@ TEST(ZoneCalendar, CutsHoursWeeksBillingMonthsAndYearsOnTheZonesClock) {
          Utc(2026, 3, 29, 2)},
         {"half-hour zone", "Asia/Kolkata", Hour, 1, Utc(2026, 5, 1, 12), Utc(2026, 5, 1, 11, 30),
          Utc(2026, 5, 1, 12, 30)},
-        // Lord Howe goes forward from 02:00 to 02:30 (+10:30 to +11): the hour 02 starts at 02:30.
-        {"hour before half skip", "Australia/Lord_Howe", Hour, 1, Utc(2026, 10, 3, 15),
-         Utc(2026, 10, 3, 14, 30), Utc(2026, 10, 3, 15, 30)},
-        {"half hour", "Australia/Lord_Howe", Hour, 1, Utc(2026, 10, 3, 15, 45),
-         Utc(2026, 10, 3, 15, 30), Utc(2026, 10, 3, 16)},
+        // Lord Howe goes forward from 02:00 to 02:30 (+10:30 to +11): the clock never shows
+        // 02:00, so no hour starts there and the hour 01 runs on to 03:00, 90 minutes.
+        {"hour runs on over a half skip", "Australia/Lord_Howe", Hour, 1, Utc(2026, 10, 3, 15),
+         Utc(2026, 10, 3, 14, 30), Utc(2026, 10, 3, 16)},
+        {"after the half skip", "Australia/Lord_Howe", Hour, 1, Utc(2026, 10, 3, 15, 45),
+         Utc(2026, 10, 3, 14, 30), Utc(2026, 10, 3, 16)},
+        {"hour 03 after it", "Australia/Lord_Howe", Hour, 1, Utc(2026, 10, 3, 16),
+         Utc(2026, 10, 3, 16), Utc(2026, 10, 3, 17)},
+        // Kathmandu went from +05:30 to +05:45 at midnight: 00:00 became 00:15, so the hour 23 of
+        // 1985-12-31 runs on to 01:00 and across the day's start.
+        {"hour across a skipped midnight", "Asia/Kathmandu", Hour, 1, Utc(1985, 12, 31, 18, 45),
+         Utc(1985, 12, 31, 17, 30), Utc(1985, 12, 31, 19, 15)},
         // ... and back from 02:00 to 01:30: the hour 01 lasts 90 minutes.
         {"hour and a half", "Australia/Lord_Howe", Hour, 1, Utc(2026, 4, 4, 15, 10),
          Utc(2026, 4, 4, 14), Utc(2026, 4, 4, 15, 30)},
@@ -280,9 +287,10 @@ TEST(ZoneCalendar, EverySecondLiesInItsPeriodOfEveryKindAcrossClockChanges) {
                 if (kind.unit == CalendarUnit::Hour) {
                     ASSERT_GE(next - start, 1) << start;
                     ASSERT_LE(next - start, 2 * 3600) << start;
-                    // Hours never straddle the start of a day.
-                    const ZoneCalendar days(zone, CalendarUnit::Day);
-                    ASSERT_GE(days.PeriodStart(start), days.PeriodStart(next - 1)) << start;
+                    // An hour starts only where the clock shows a whole hour.
+                    const int offset =
+                        zone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(start, QTimeZone::utc()));
+                    ASSERT_EQ((start + offset) % 3600, 0) << start;
                 }
                 start = next;
             }
