@@ -27,6 +27,11 @@ std::int64_t FloorModulo(std::int64_t value, std::int64_t by) noexcept {
 
 // The rate 8 * bytes / seconds in bits per second, rounded half up.
 Wide BitRate(Wide bytes, std::uint64_t seconds) noexcept {
+    // Nearly always the sums fit in 64 bits, where dividing costs a fraction of 128 bits'.
+    if (bytes >= 0 && bytes < (Wide{1} << 59) && seconds < (std::uint64_t{1} << 32)) {
+        const auto small = static_cast<std::uint64_t>(bytes);
+        return static_cast<Wide>((16 * small + seconds) / (2 * seconds));
+    }
     const Wide cov = static_cast<Wide>(seconds);
     return FloorDivide(16 * bytes + cov, 2 * cov);
 }
@@ -106,6 +111,13 @@ RatePercentiles::RatePercentiles(const PeriodCalendar& calendar, std::int64_t st
     const std::uint64_t expected = high > low ? span / static_cast<std::uint64_t>(step) + 2 : 0;
     if (expected <= kMostPiecesReserved)
         m_pieces.reserve(static_cast<std::size_t>(expected));
+}
+
+void RatePercentiles::Clear() noexcept {
+    m_logOpen = false;
+    m_pieces.clear();
+    m_current = 0;
+    m_period = {0, 0};
 }
 
 void RatePercentiles::BeginLog() {
@@ -246,6 +258,7 @@ std::vector<PercentileRow> RatePercentiles::Rows(std::int64_t start, std::int64_
             samples->clear();
         bool inUnknown = false;
         bool outUnknown = false;
+        bool boundsAreSamples = true; // then the bounds are the percentiles, unsorted again
         for (; piece != m_pieces.rend() && piece->start < periodEnd; ++piece) {
             row.longestStretchSeconds = std::max(row.longestStretchSeconds, piece->longest);
             if (!piece->sampled)
@@ -255,6 +268,8 @@ std::vector<PercentileRow> RatePercentiles::Rows(std::int64_t start, std::int64_
             total.push_back(piece->in + piece->out);
             inUnknown = inUnknown || piece->inUnknown;
             outUnknown = outUnknown || piece->outUnknown;
+            boundsAreSamples =
+                boundsAreSamples && piece->inUpper == piece->in && piece->outUpper == piece->out;
             inUpper.push_back(piece->inUpper);
             outUpper.push_back(piece->outUpper);
             totalUpper.push_back(piece->inUpper + piece->outUpper);
@@ -264,12 +279,18 @@ std::vector<PercentileRow> RatePercentiles::Rows(std::int64_t start, std::int64_
             row.inPercentile = pick(in, "Incoming");
             row.outPercentile = pick(out, "Outgoing");
             row.totalPercentile = pick(total, "Total");
-            if (!inUnknown)
-                row.inUpper = pick(inUpper, "Incoming");
-            if (!outUnknown)
-                row.outUpper = pick(outUpper, "Outgoing");
-            if (!inUnknown && !outUnknown)
-                row.totalUpper = pick(totalUpper, "Total");
+            if (boundsAreSamples && !inUnknown && !outUnknown) {
+                row.inUpper = row.inPercentile;
+                row.outUpper = row.outPercentile;
+                row.totalUpper = row.totalPercentile;
+            } else {
+                if (!inUnknown)
+                    row.inUpper = pick(inUpper, "Incoming");
+                if (!outUnknown)
+                    row.outUpper = pick(outUpper, "Outgoing");
+                if (!inUnknown && !outUnknown)
+                    row.totalUpper = pick(totalUpper, "Total");
+            }
         }
         rows.push_back(row);
         if (periodEnd >= end)

@@ -96,6 +96,10 @@ public:
                     std::int64_t low = std::numeric_limits<std::int64_t>::min(),
                     std::int64_t high = std::numeric_limits<std::int64_t>::max());
 
+    // Forgets every log added, keeping the room the pieces took: summing many bills (or logs)
+    // one after another with one object spares growing the list afresh for each.
+    void Clear() noexcept;
+
     void BeginLog();
     // One entry's stretch; its seconds outside [low, high) are passed over. The maxima are read
     // only for a stretch longer than the step.

@@ -69,8 +69,12 @@ LogStretchOptions StretchOptionsFor(const SummaryQuery& query) {
     return options;
 }
 
-LogResult SumLog(const std::string& path, const SummaryQuery& query,
-                 const PeriodCalendar& calendar) {
+namespace {
+
+// One log as `query` asks, its percentiles gathered in `percentiles` (made for the query, null
+// without a percentile), which is cleared first: a run keeps one for all its logs.
+LogResult SumLogWith(const std::string& path, const SummaryQuery& query,
+                     const PeriodCalendar& calendar, RatePercentiles* percentiles) {
     if (!query.percentile && !query.sources)
         return SumLog(path, query.range, calendar);
     LogResult result;
@@ -86,8 +90,8 @@ LogResult SumLog(const std::string& path, const SummaryQuery& query,
         }
         // One pass over the stretches feeds the totals and the percentiles alike.
         PeriodCharge charge(calendar, query.range);
-        const std::unique_ptr<RatePercentiles> percentiles = PercentilesFor(query, calendar);
         if (percentiles) {
+            percentiles->Clear();
             percentiles->BeginLog();
             Feed(*source, charge, *percentiles);
             percentiles->EndLog();
@@ -108,6 +112,14 @@ LogResult SumLog(const std::string& path, const SummaryQuery& query,
         result.error = WithFullStop(error.what());
     }
     return result;
+}
+
+} // namespace
+
+LogResult SumLog(const std::string& path, const SummaryQuery& query,
+                 const PeriodCalendar& calendar) {
+    const std::unique_ptr<RatePercentiles> percentiles = PercentilesFor(query, calendar);
+    return SumLogWith(path, query, calendar, percentiles.get());
 }
 
 struct BillSum::Period {
@@ -276,8 +288,9 @@ CombinedRows SumInOrder(const SummaryQuery& query, const SummaryCalendar& calend
         each(LogToSum{*query.bill, *query.bill, *query.bill}, result);
         return combiner.Rows();
     }
+    const std::unique_ptr<RatePercentiles> percentiles = PercentilesFor(query, calendar);
     for (const LogToSum& log : query.logs) {
-        LogResult result = SumLog(log.path, query, calendar);
+        LogResult result = SumLogWith(log.path, query, calendar, percentiles.get());
         combiner.Add(result.rows);
         each(log, result);
     }
@@ -293,8 +306,9 @@ std::vector<LogResult> SumInParallel(const SummaryQuery& query, const CalendarFa
     // Each thread takes the next log not yet taken, with a calendar of its own.
     const auto work = [&] {
         const std::unique_ptr<SummaryCalendar> calendar = calendars(query.by);
+        const std::unique_ptr<RatePercentiles> percentiles = PercentilesFor(query, *calendar);
         for (std::size_t i; !cancelled.load(std::memory_order_relaxed) && (i = next++) < count;) {
-            results[i] = SumLog(query.logs[i].path, query, *calendar);
+            results[i] = SumLogWith(query.logs[i].path, query, *calendar, percentiles.get());
             done[i] = 1;
         }
     };

@@ -278,5 +278,30 @@ TEST_F(BillingTest, OneLogsFiguresComeFromTheSamePass) {
     }
 }
 
+// A run keeps one gathering of samples for all its logs: each log's figures are its own, as if
+// summed alone, in order and on threads.
+TEST_F(BillingTest, EachLogOfARunHasItsOwnFigures) {
+    const std::string a = Log("a.log", "600 0 0\n600 10 20 0 0\n300 1 2 0 0\n0 0 0 0 0\n");
+    const std::string b = Log("b.log", "7500 0 0\n7500 500 500 0 0\n7200 0 0 0 0\n");
+    const SummaryQuery query = Query({a, b, a}, "100");
+    const WholeRangeCalendar whole;
+    std::vector<LogResult> inOrder;
+    SumInOrder(query, whole, [&](const LogToSum&, LogResult& r) { inOrder.push_back(r); });
+    const std::atomic<bool> running{false};
+    const std::vector<LogResult> parallel = SumInParallel(
+        query, [](PeriodKind) { return std::make_unique<WholeRangeCalendar>(); }, 1, running);
+    ASSERT_EQ(inOrder.size(), 3u);
+    ASSERT_EQ(parallel.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const LogResult alone = SumLog(query.logs[i].path, query, whole);
+        ASSERT_EQ(alone.percentiles.size(), 1u);
+        EXPECT_EQ(inOrder[i].percentiles, alone.percentiles);
+        EXPECT_EQ(parallel[i].percentiles, alone.percentiles);
+    }
+    EXPECT_EQ(inOrder[1].percentiles.front().inPercentile, 4000);
+    EXPECT_EQ(inOrder[2].percentiles, inOrder[0].percentiles);
+}
+
 } // namespace
 } // namespace rodozez
