@@ -10,9 +10,11 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "archive.h"
 
@@ -127,35 +129,40 @@ public:
         }
     }
 
-    ~SqliteArchive() override { sqlite3_close(m_db); }
+    ~SqliteArchive() override {
+        m_statements.clear(); // finalized before the close, which would fail with them open
+        sqlite3_close(m_db);
+    }
 
     std::optional<std::int64_t> HeldEnd(const std::string& log) override {
-        Statement query(m_db, "SELECT max(end_time) FROM stretch "
-                              "WHERE log_id = (SELECT id FROM log WHERE path = ?1)");
-        query.Bind(1, log);
-        query.Step();
-        return query.MaybeInt(0);
+        const InUse query(Cached("SELECT max(end_time) FROM stretch "
+                                 "WHERE log_id = (SELECT id FROM log WHERE path = ?1)"));
+        query->Bind(1, log);
+        query->Step();
+        return query->MaybeInt(0);
     }
 
     std::size_t Append(const std::string& log, const NewStretches& produce) override {
-        Execute("BEGIN IMMEDIATE");
+        InUse(Cached("BEGIN IMMEDIATE"))->Step();
         try {
             const std::optional<std::int64_t> held = HeldEnd(log);
             const std::vector<Stretch> stretches = produce(held);
             if (!stretches.empty()) {
-                Statement addLog(m_db, "INSERT OR IGNORE INTO log(path) VALUES (?1)");
-                addLog.Bind(1, log).Step();
-                Statement id(m_db, "SELECT id FROM log WHERE path = ?1");
-                id.Bind(1, log).Step();
-                const std::int64_t logId = id.Int(0);
-                Statement add(m_db, "INSERT INTO stretch VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+                InUse(Cached("INSERT OR IGNORE INTO log(path) VALUES (?1)"))->Bind(1, log).Step();
+                std::int64_t logId = 0;
+                {
+                    const InUse id(Cached("SELECT id FROM log WHERE path = ?1"));
+                    id->Bind(1, log).Step();
+                    logId = id->Int(0);
+                }
+                const InUse add(Cached("INSERT INTO stretch VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)"));
                 for (const Stretch& s : stretches) {
-                    add.Bind(1, logId).Bind(2, s.from).Bind(3, s.to).Bind(4, s.inRate);
-                    add.Bind(5, s.outRate).Bind(6, s.inMax).Bind(7, s.outMax).Step();
-                    add.Reset();
+                    add->Bind(1, logId).Bind(2, s.from).Bind(3, s.to).Bind(4, s.inRate);
+                    add->Bind(5, s.outRate).Bind(6, s.inMax).Bind(7, s.outMax).Step();
+                    add->Reset();
                 }
             }
-            Execute("COMMIT");
+            InUse(Cached("COMMIT"))->Step();
             return stretches.size();
         } catch (...) {
             sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -164,15 +171,15 @@ public:
     }
 
     std::vector<Stretch> Read(const std::string& log, std::int64_t from, std::int64_t to) override {
-        Statement query(m_db, "SELECT start_time, end_time, in_rate, out_rate, in_max, out_max "
-                              "FROM stretch WHERE log_id = (SELECT id FROM log WHERE path = ?1) "
-                              "AND end_time > ?2 AND start_time < ?3 ORDER BY end_time");
-        query.Bind(1, log).Bind(2, from).Bind(3, to);
+        const InUse query(Cached("SELECT start_time, end_time, in_rate, out_rate, in_max, out_max "
+                                 "FROM stretch WHERE log_id = (SELECT id FROM log WHERE path = ?1) "
+                                 "AND end_time > ?2 AND start_time < ?3 ORDER BY end_time"));
+        query->Bind(1, log).Bind(2, from).Bind(3, to);
         std::vector<Stretch> stretches;
         // One statement is one read transaction: a snapshot, whatever is committed meanwhile.
-        while (query.Step())
-            stretches.push_back({query.Int(0), query.Int(1), query.Int(2), query.Int(3),
-                                 query.MaybeInt(4), query.MaybeInt(5)});
+        while (query->Step())
+            stretches.push_back({query->Int(0), query->Int(1), query->Int(2), query->Int(3),
+                                 query->MaybeInt(4), query->MaybeInt(5)});
         return stretches;
     }
 
@@ -185,6 +192,28 @@ public:
     }
 
 private:
+    // A statement prepared once for the archive's life, as a run goes through a thousand logs;
+    // reset when its use ends, since one left stepping would hold its snapshot and its locks.
+    class InUse {
+    public:
+        explicit InUse(Statement& statement) : m_statement(statement) {}
+        ~InUse() { m_statement.Reset(); }
+        InUse(const InUse&) = delete;
+        InUse& operator=(const InUse&) = delete;
+        Statement* operator->() const { return &m_statement; }
+
+    private:
+        Statement& m_statement;
+    };
+
+    Statement& Cached(const char* sql) {
+        for (auto& [text, statement] : m_statements)
+            if (text == sql)
+                return *statement;
+        m_statements.emplace_back(sql, std::make_unique<Statement>(m_db, sql));
+        return *m_statements.back().second;
+    }
+
     void Execute(const char* sql) {
         char* message = nullptr;
         if (sqlite3_exec(m_db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
@@ -251,6 +280,7 @@ private:
 
     std::string m_path;
     sqlite3* m_db = nullptr;
+    std::vector<std::pair<const char*, std::unique_ptr<Statement>>> m_statements;
 };
 
 } // namespace

@@ -74,27 +74,42 @@ LogStretchOptions StretchOptionsFor(const SummaryQuery& query) {
 
 namespace {
 
-// One log as `query` asks, its percentiles gathered in `percentiles` (made for the query), which
-// is cleared first: a run keeps one for all its logs.
+// One log as `query` asks, its percentiles gathered in `percentiles` (made for the query, null
+// without a percentile), which is cleared first: a run keeps one for all its logs.
 LogResult SumLogWith(const std::string& path, const SummaryQuery& query,
                      const PeriodCalendar& calendar, RatePercentiles* percentiles) {
-    if (!query.percentile)
+    if (!query.percentile && !query.sources)
         return SumLog(path, query.range, calendar);
     LogResult result;
     try {
-        // One pass over the log feeds the totals and the percentiles alike.
-        LogStretches source(path, query.range, StretchOptionsFor(query));
+        std::optional<LogStretches> file;
+        std::unique_ptr<StretchSource> other;
+        StretchSource* source = nullptr;
+        if (query.sources) {
+            other = query.sources(path, query.range, StretchOptionsFor(query));
+            source = other.get();
+        } else {
+            source = &file.emplace(path, query.range, StretchOptionsFor(query));
+        }
+        // One pass over the stretches feeds the totals and the percentiles alike.
         PeriodCharge charge(calendar, query.range);
-        percentiles->Clear();
-        percentiles->BeginLog();
-        Feed(source, charge, *percentiles);
-        percentiles->EndLog();
-        source.Close();
+        if (percentiles) {
+            percentiles->Clear();
+            percentiles->BeginLog();
+            Feed(*source, charge, *percentiles);
+            percentiles->EndLog();
+        } else {
+            Feed(*source, charge);
+        }
+        if (file)
+            file->Close();
         result.rows = charge.Rows();
-        if (!result.rows.empty())
-            result.percentiles =
-                percentiles->Rows(result.rows.front().start, result.rows.back().end);
-        result.estimate = EstimateOf(result.rows, calendar, charge.CoveredEnd());
+        if (percentiles) {
+            if (!result.rows.empty())
+                result.percentiles =
+                    percentiles->Rows(result.rows.front().start, result.rows.back().end);
+            result.estimate = EstimateOf(result.rows, calendar, charge.CoveredEnd());
+        }
     } catch (const std::exception& error) {
         result = LogResult{};
         result.error = WithFullStop(error.what());
@@ -124,6 +139,17 @@ BillSum::BillSum(const SummaryQuery& query, const PeriodCalendar& calendar)
 BillSum::~BillSum() = default;
 
 std::string BillSum::Add(const std::string& path) {
+    if (m_query.sources) {
+        try {
+            const std::unique_ptr<StretchSource> source =
+                m_query.sources(path, m_query.range, StretchOptionsFor(m_query));
+            AddStretches(*source, nullptr);
+            return {};
+        } catch (const std::exception& error) {
+            m_failed = true;
+            return WithFullStop(error.what());
+        }
+    }
     try {
         LogStretches source(path, m_query.range, StretchOptionsFor(m_query));
         AddStretches(source, &source);

@@ -57,6 +57,12 @@ struct LogToSum {
     std::string title; // the table: the same, or the target's Title
 };
 
+// Where a log's stretches come from when not from its file alone (an archive joined to it, see
+// archive_summary.h): given the log's path, the query's range and StretchOptionsFor(query), the
+// source of its stretches, only those with seconds in the range. Throws as reading the log does.
+using LogSourceFactory = std::function<std::unique_ptr<StretchSource>(
+    const std::string& path, const SummaryRange& range, const LogStretchOptions& options)>;
+
 struct SummaryQuery {
     std::vector<LogToSum> logs;
     SummaryRange range;
@@ -67,6 +73,8 @@ struct SummaryQuery {
     std::int64_t step = 300;
     // With a name, all the logs are one bill of that name: one row per period, see SumBill.
     std::optional<std::string> bill{};
+    // Empty: each log's stretches are read from its file.
+    LogSourceFactory sources{};
 };
 
 // What the newest period still running comes to if the rest of it goes as its covered part went:

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "archive_summary.h"
 #include "billing_options.h"
 #include "command_line.h"
 #include "errors.h"
@@ -42,13 +43,14 @@ struct SummaryRequest {
     QTimeZone zone = QTimeZone::utc();
     SummaryRange range;
     std::optional<std::string> config;
+    std::optional<std::string> archive;
     std::vector<std::string> logs;
 };
 
 constexpr Usage kSummaryUsage{
     "--summary [--by hour|day|week|month|year] [--billing-day DAY] [--tz ZONE] "
     "[--format text|csv|json|html] [--units iec|si] [--percentile P] [--step SECONDS] "
-    "[--combine NAME] [--start WHEN] [--end WHEN] LOGFILE...|--config MRTG.CFG",
+    "[--combine NAME] [--start WHEN] [--end WHEN] [--archive FILE] LOGFILE...|--config MRTG.CFG",
     "--summary --help"};
 
 // The one value of `option`, or nothing; a second value is a usage error.
@@ -115,9 +117,12 @@ std::optional<int> ReadSummaryCommandLine(const QStringList& arguments, SummaryR
         "end", "Sum up to WHEN, not included; a date alone: to the end of that day.", "WHEN");
     const QCommandLineOption configOption("config", "Sum the logs of this MRTG configuration.",
                                           "MRTG.CFG");
+    const QCommandLineOption archiveOption(
+        "archive", "Sum the archive's rows, and the logs' for the seconds it lacks.", "FILE");
     for (const auto* option :
          {&summaryOption, &byOption, &billingDayOption, &tzOption, &formatOption, &unitsOption,
-          &percentileOption, &stepOption, &combineOption, &startOption, &endOption, &configOption})
+          &percentileOption, &stepOption, &combineOption, &startOption, &endOption, &configOption,
+          &archiveOption})
         parser.addOption(*option);
     parser.addPositionalArgument("LOGFILE...", "The MRTG log files to sum.");
 
@@ -196,6 +201,7 @@ std::optional<int> ReadSummaryCommandLine(const QStringList& arguments, SummaryR
         throw UsageError{"--end is not later than --start"};
 
     request.config = OneValue(parser, configOption);
+    request.archive = OneValue(parser, archiveOption);
     for (const QString& file : parser.positionalArguments())
         request.logs.push_back(Bytes(file));
     if (request.config && !request.logs.empty())
@@ -237,8 +243,18 @@ int Summarize(const SummaryRequest& request) {
     const std::optional<std::vector<LogToSum>> logs = LogsToSum(request);
     if (!logs)
         return kRunFailed;
-    const SummaryQuery query{*logs,        request.range,  request.by, request.percentile,
-                             request.step, request.combine};
+    SummaryQuery query{*logs,        request.range,  request.by, request.percentile,
+                       request.step, request.combine};
+    std::unique_ptr<Archive> archive;
+    if (request.archive) {
+        try {
+            archive = OpenSqliteArchive(*request.archive, ArchiveMode::Read);
+        } catch (const ArchiveError& e) {
+            WriteError(WithFullStop(e.what()));
+            return kRunFailed;
+        }
+        query.sources = ArchiveSources(*archive);
+    }
     const std::unique_ptr<SummaryCalendar> calendar =
         ZoneCalendars(request.zone, request.billingDay)(request.by);
     const ZoneInstantText instants(request.zone);
@@ -315,7 +331,7 @@ QString SummaryHelpText() {
            "  rodozez-sum --summary [--by hour|day|week|month|year] [--billing-day DAY]\n"
            "              [--tz ZONE] [--format text|csv|json|html] [--units iec|si]\n"
            "              [--percentile P] [--step SECONDS] [--combine NAME]\n"
-           "              [--start WHEN] [--end WHEN] LOGFILE...\n"
+           "              [--start WHEN] [--end WHEN] [--archive FILE] LOGFILE...\n"
            "  rodozez-sum --summary --config MRTG.CFG [the same options]\n\n"
            "Each entry's rates are charged for the seconds back to the next older entry, and "
            "those seconds are split at the edges of the periods, so every period gets exactly "
@@ -340,6 +356,10 @@ QString SummaryHelpText() {
            "total_upper_bps and longest_stretch_seconds; the table and JSON estimate the period "
            "still running. --combine NAME sums all the logs as one bill: bytes and rates added, "
            "covered seconds the smallest of the logs'.\n\n"
+           "--archive FILE sums, for each log, the rows a collector (--collect) kept in the "
+           "archive and the live log's rows for the seconds the archive lacks, so that rows MRTG "
+           "has since averaged away count at their 5-minute resolution. A log that is gone but "
+           "has rows in the archive is summed from the archive alone.\n\n"
            "November 2026 by day in Berlin:\n"
            "  rodozez-sum --summary --by day --tz Europe/Berlin --start 2026-11-01 "
            "--end 2026-11-30 router_2.log\n"

@@ -54,7 +54,8 @@ collect() { # ARCHIVE RUN
 polls=$((days * 288 + 12)) # an hour into the day after, so the last day is settled
 for ((k = 0; k <= polls; k++)); do
     t=$((t0 + k * 300 + (k * 37 + seed * 11) % 26))
-    LANG=C faketime -f "@$(date -u -d "@$t" '+%Y-%m-%d %H:%M:%S')" mrtg mrtg.cfg >/dev/null 2>>mrtg.err || {
+    TZ=UTC0 printf -v when '@%(%Y-%m-%d %H:%M:%S)T' "$t" # no process per poll for the date
+    LANG=C faketime -f "$when" mrtg mrtg.cfg >/dev/null 2>>mrtg.err || {
         cat mrtg.err >&2; exit 1; }
     # The newest rows of every run, for what MRTG rewrites: run, poll, stamp, in, out.
     awk -v run="$k" 'NR == 1 { top = $1; next } NR > 8 { exit }
