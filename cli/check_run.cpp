@@ -173,13 +173,7 @@ CheckResult Check(const CheckRequest& request) {
 } // namespace
 
 bool WantsCheck(const QStringList& arguments) {
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        if (arguments[i] == "--")
-            return false;
-        if (arguments[i] == "--check" || arguments[i].startsWith("--check="))
-            return true;
-    }
-    return false;
+    return AsksForMode(arguments, QStringLiteral("--check"));
 }
 
 int RunCheck(const QStringList& arguments) {

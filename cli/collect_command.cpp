@@ -10,6 +10,7 @@
 
 #include "archive.h"
 #include "collector.h"
+#include "command_line.h"
 #include "errors.h"
 #include "mrtg_config.h"
 #include "program_messages.h"
@@ -24,11 +25,12 @@ struct CollectRequest {
     bool verbose = false;
 };
 
-struct UsageError {
-    std::string message;
-};
+constexpr Usage kCollectUsage{"--collect --archive FILE [--verbose] LOGFILE...|--config MRTG.CFG",
+                              "--collect --help"};
 
-CollectRequest ReadCollectCommandLine(const QStringList& arguments) {
+// Reads the collector's command line into `request`; returns the exit status instead when help or
+// version was asked for and answered. Throws UsageError.
+std::optional<int> ReadCollectCommandLine(const QStringList& arguments, CollectRequest& request) {
     QCommandLineParser parser;
     parser.setApplicationDescription(CollectHelpText());
     const QCommandLineOption helpOption = parser.addHelpOption();
@@ -43,14 +45,10 @@ CollectRequest ReadCollectCommandLine(const QStringList& arguments) {
         parser.addOption(*option);
     parser.addPositionalArgument("LOGFILE...", "The MRTG log files to collect.");
 
-    if (!parser.parse(arguments))
-        throw UsageError{Bytes(parser.errorText())};
-    if (parser.isSet(helpOption))
-        parser.showHelp(0);
-    if (parser.isSet(versionOption))
-        parser.showVersion();
+    if (const std::optional<int> answered =
+            ParseOrAnswer(parser, arguments, helpOption, versionOption))
+        return answered;
 
-    CollectRequest request;
     for (const auto* option : {&archiveOption, &configOption})
         if (parser.values(*option).size() > 1)
             throw UsageError{"--" + Bytes(option->names().constFirst()) +
@@ -67,7 +65,7 @@ CollectRequest ReadCollectCommandLine(const QStringList& arguments) {
         throw UsageError{"LOGFILE and --config cannot be given together"};
     if (!request.config && request.logs.empty())
         throw UsageError{"no LOGFILE given"};
-    return request;
+    return std::nullopt;
 }
 
 // The logs to collect: those given, or those of the configuration; nothing when the
@@ -132,13 +130,7 @@ int Collect(const CollectRequest& request) {
 } // namespace
 
 bool WantsCollect(const QStringList& arguments) {
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        if (arguments[i] == "--")
-            return false;
-        if (arguments[i] == "--collect")
-            return true;
-    }
-    return false;
+    return AsksForMode(arguments, QStringLiteral("--collect"));
 }
 
 QString CollectHelpText() {
@@ -160,14 +152,10 @@ QString CollectHelpText() {
 int RunCollect(const QStringList& arguments) {
     CollectRequest request;
     try {
-        request = ReadCollectCommandLine(arguments);
+        if (const std::optional<int> answered = ReadCollectCommandLine(arguments, request))
+            return *answered;
     } catch (const UsageError& e) {
-        WriteError(e.message);
-        Write(stderr, std::string("Usage: ") + kProgram +
-                          " --collect --archive FILE [--verbose] LOGFILE...|--config MRTG.CFG\n"
-                          "Try '" +
-                          kProgram + " --collect --help' for more information.\n");
-        return kUsageError;
+        return ReportUsageError(e, kCollectUsage);
     }
     return Collect(request);
 }

@@ -39,4 +39,14 @@ bool OutputFailed() {
     return std::ferror(stdout) != 0;
 }
 
+bool AsksForMode(const QStringList& arguments, const QString& mode) {
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        if (arguments[i] == "--")
+            return false;
+        if (arguments[i] == mode)
+            return true;
+    }
+    return false;
+}
+
 } // namespace rodozez

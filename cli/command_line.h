@@ -34,6 +34,10 @@ std::optional<int> ParseOrAnswer(QCommandLineParser& parser, const QStringList& 
                                  const QCommandLineOption& helpOption,
                                  const QCommandLineOption& versionOption);
 
+// Whether the arguments (the program's name first) name `mode` ("--summary", "--check", ...)
+// among the options, before any "--" that ends them.
+bool AsksForMode(const QStringList& arguments, const QString& mode);
+
 // Whether what was written on standard output failed to arrive (a full disk, a closed pipe).
 bool OutputFailed();
 

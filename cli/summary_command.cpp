@@ -315,13 +315,7 @@ int Summarize(const SummaryRequest& request) {
 } // namespace
 
 bool WantsSummary(const QStringList& arguments) {
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        if (arguments[i] == "--")
-            return false;
-        if (arguments[i] == "--summary")
-            return true;
-    }
-    return false;
+    return AsksForMode(arguments, QStringLiteral("--summary"));
 }
 
 QString SummaryHelpText() {
