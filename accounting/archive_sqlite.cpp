@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -40,11 +41,21 @@ CREATE TABLE stretch (
 ) WITHOUT ROWID;
 )";
 
+// An error as SQLite gave it, with its code, so that a file held by another collector can be told
+// from one that is refused.
+struct SqliteError : ArchiveError {
+    explicit SqliteError(sqlite3* db)
+        : ArchiveError(sqlite3_errmsg(db)), code(sqlite3_errcode(db) & 0xff) {}
+    SqliteError(const std::string& message, int result)
+        : ArchiveError(message), code(result & 0xff) {}
+    int code;
+};
+
 class Statement {
 public:
     Statement(sqlite3* db, const char* sql) : m_db(db) {
         if (sqlite3_prepare_v2(db, sql, -1, &m_statement, nullptr) != SQLITE_OK)
-            throw ArchiveError(sqlite3_errmsg(db));
+            throw SqliteError(db);
     }
     ~Statement() { sqlite3_finalize(m_statement); }
     Statement(const Statement&) = delete;
@@ -71,7 +82,7 @@ public:
         if (result == SQLITE_ROW)
             return true;
         if (result != SQLITE_DONE)
-            throw ArchiveError(sqlite3_errmsg(m_db));
+            throw SqliteError(m_db);
         return false;
     }
     void Reset() {
@@ -99,7 +110,7 @@ public:
 private:
     void Check(int result) const {
         if (result != SQLITE_OK)
-            throw ArchiveError(sqlite3_errmsg(m_db));
+            throw SqliteError(m_db);
     }
 
     sqlite3* m_db;
@@ -122,7 +133,7 @@ public:
         }
         try {
             sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
-            Prepare(mode);
+            PrepareWhenFree(mode);
         } catch (const ArchiveError& e) {
             sqlite3_close(m_db);
             throw ArchiveError(path + ": " + e.what());
@@ -216,10 +227,11 @@ private:
 
     void Execute(const char* sql) {
         char* message = nullptr;
-        if (sqlite3_exec(m_db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+        if (const int result = sqlite3_exec(m_db, sql, nullptr, nullptr, &message);
+            result != SQLITE_OK) {
             const std::string text = message ? message : sqlite3_errmsg(m_db);
             sqlite3_free(message);
-            throw ArchiveError(text);
+            throw SqliteError(text, result);
         }
     }
 
@@ -229,13 +241,43 @@ private:
         return query.Int(0); // finalized here: a statement left open would hold up COMMIT
     }
 
+    // Prepare, tried again while another collector holds the file: turning a new file to WAL
+    // mode, which collectors starting together all try, answers "locked" at once rather than
+    // waiting through the busy timeout.
+    void PrepareWhenFree(ArchiveMode mode) {
+        constexpr int kPause = 20; // milliseconds
+        for (int waited = 0;; waited += kPause) {
+            try {
+                Prepare(mode);
+                return;
+            } catch (const SqliteError& e) {
+                if (e.code != SQLITE_BUSY || waited >= kBusyTimeoutMs)
+                    throw;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(kPause));
+        }
+    }
+
     // Checks that the file is an archive of ours before anything is written to it; an empty
     // file (one just made) gets the schema.
     void Prepare(ArchiveMode mode) {
-        // Reading the header is what tells a file that is no SQLite database at all.
-        const std::int64_t applicationId = Pragma("PRAGMA application_id");
-        const std::int64_t version = Pragma("PRAGMA user_version");
-        const std::int64_t objects = Pragma("SELECT count(*) FROM sqlite_master");
+        // One snapshot for the three: a collector making the file at the same moment commits its
+        // schema, id and version at once, and a reader between two of them would take the file
+        // for another program's. Reading the header is what tells a file that is no SQLite
+        // database at all.
+        Execute("BEGIN");
+        std::int64_t applicationId = 0;
+        std::int64_t version = 0;
+        std::int64_t objects = 0;
+        try {
+            applicationId = Pragma("PRAGMA application_id");
+            version = Pragma("PRAGMA user_version");
+            objects = Pragma("SELECT count(*) FROM sqlite_master");
+            Execute("COMMIT");
+        } catch (...) {
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
         if (applicationId == 0 && version == 0 && objects == 0) {
             if (mode == ArchiveMode::Read)
                 throw ArchiveError("the archive is empty");
