@@ -22,6 +22,8 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 # The dependencies are read off the binaries (dpkg-shlibdeps), so they follow what is linked.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The collector's settings in /etc are the administrator's: dpkg keeps their changes on upgrade.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/conffiles)
 set(CPACK_GENERATOR DEB)
 
 # The licence in Debian's machine-readable form, and the changelog of the package's versions,
