@@ -23,15 +23,24 @@ cd "$work"
 mkdir kept
 t0=1767225600 # 2026-01-01 00:00:00 UTC, a midnight: days are whole slots
 
-# The device's rate in slot k (bytes per second), one formula for it and for the truth below.
-rates_awk='function rin(k) { return 100000 + ((k * 7919 + '"$seed"' * 104729) % 9973) * 100 }
-function rout(k) { return 50000 + ((k * 104723 + '"$seed"' * 7907) % 9967) * 50 }'
+# The device's rate in slot k (bytes per second), one formula for it and for the truth below: a
+# day's curve, a slower wave and a little seeded noise, so that it moves by at most about 20 kB/s
+# (a few percent) from one slot to the next, as a real link's traffic does. MRTG takes a poll's rate
+# as constant across the poll and shares it between the grid rows the poll straddles: bytes are
+# kept overall, but the row ending at midnight takes the next day's first 0-25 s at the rate before
+# midnight, so a day is off by the lateness times the jump in rate there. A rate jumping by up to
+# 1 MB/s from slot to slot put days 0.02 % off; this one, less than 0.002 %.
+rates_awk='function wave(k, slots, phase) { return sin(6.2831853 * k / slots + phase) }
+function rin(k,  r) { r = 700000 + 350000 * wave(k, 288, seed) + 40000 * wave(k, 47, 2 * seed)
+    return r + ((k * 7919 + seed * 104729) % 9973) * 0.6 }
+function rout(k,  r) { r = 350000 + 200000 * wave(k, 288, seed + 1) + 25000 * wave(k, 61, 3 * seed)
+    return r + ((k * 104723 + seed * 7907) % 9967) * 0.2 }'
 
 # The device: counters integrated from the slot rates up to the (faked) present.
 cat > device.sh <<DEVICE
 #!/bin/sh
 now=\$(date +%s)
-awk -v t0=$t0 -v now="\$now" '$rates_awk
+awk -v t0=$t0 -v seed=$seed -v now="\$now" '$rates_awk
 BEGIN { d = now - t0; n = int(d / 300); i = 0; o = 0
   for (k = 0; k < n; k++) { i += rin(k) * 300; o += rout(k) * 300 }
   i += rin(n) * (d - n * 300); o += rout(n) * (d - n * 300)
@@ -94,7 +103,7 @@ echo "settled 5-minute rows MRTG wrote: $(wc -l < truth.txt)"
 
 # The device's bytes per day, and the archive's.
 device_days() {
-    awk -v t0=$t0 -v days="$days" "$rates_awk"'
+    awk -v t0=$t0 -v seed="$seed" -v days="$days" "$rates_awk"'
     BEGIN { for (d = 1; d < days + 0; d++) { i = 0; o = 0
         for (k = d * 288; k < (d + 1) * 288; k++) { i += rin(k) * 300; o += rout(k) * 300 }
         printf "%d %.0f %.0f\n", t0 + d * 86400, i, o } }'
