@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the layout, builds and runs every test: the Debug build with
-# warnings as errors, then the whole suite again under AddressSanitizer, UndefinedBehaviorSanitizer
-# and LeakSanitizer, then the Qt-free parts built for Windows and tested under wine, then the
-# core with the fast path's scalar branches, then the Debian package built, installed, checked and
-# removed, then a short pass of every fuzz target.
+# warnings as errors, the archive against the real MRTG included, then the suite but that again
+# under AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer, then the Qt-free parts
+# built for Windows and tested under wine, then the core with the fast path's scalar branches,
+# then the Debian package built, installed, checked and removed, then a short pass of every fuzz
+# target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,10 +25,13 @@ for preset in dev asan; do
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset" -j "$jobs"
     echo "== $preset tests"
-    # The archive against the real MRTG (label mrtg: four simulated days of MRTG runs, several
-    # minutes) runs on its own, `ctest --preset dev -L mrtg`: its per-day comparison with the
-    # simulated device still misses its 0.01 % where MRTG moves late polls onto its grid.
     ctest --preset "$preset" -j "$jobs" -LE mrtg
+    # The archive against the real MRTG (label mrtg: four simulated days of MRTG runs, a few
+    # minutes of one core, nearly all of it MRTG's) once, in the Debug build: the collector's own
+    # tests already run it under the sanitizers.
+    if [ "$preset" = dev ]; then
+        ctest --preset dev -L mrtg
+    fi
 done
 
 # The core and the Qt-free rules for Windows, cross-built with mingw-w64 and run under wine, in a
