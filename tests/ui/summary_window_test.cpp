@@ -237,14 +237,16 @@ void SummaryWindowTest::Choose(QDate from, QDate to, const QString& zone, Summar
     TSummaryWindow* window = Window();
     window->FromDate->setDate(from);
     window->ToDate->setDate(to);
-    // Day, Month, Whole range.
     // The zone box from the keyboard: UTC first, the system's zone next.
     while (window->ZoneBox->currentIndex() > 0)
         QTest::keyClick(window->ZoneBox, Qt::Key_Up);
     if (zone == QStringLiteral("local"))
         QTest::keyClick(window->ZoneBox, Qt::Key_Down);
+    // Hour, Day, Week, Month, Year, Whole range: down from the first to the one wanted.
     QTest::keyClick(window->ByBox, Qt::Key_Home);
-    for (int i = 0; i < static_cast<int>(by); ++i)
+    for (int i = 0;
+         i < window->ByBox->count() && window->ByBox->currentData().toInt() != static_cast<int>(by);
+         ++i)
         QTest::keyClick(window->ByBox, Qt::Key_Down);
     QCOMPARE(window->ZoneBox->currentData().toString(), zone);
     QCOMPARE(window->ByBox->currentData().toInt(), static_cast<int>(by));
@@ -881,8 +883,10 @@ void SummaryWindowTest::sortsKeepingTotalsLastAndCopiesRows() {
     QString want = QStringLiteral("Period\tLog\tIn\tOut\tIn + out\tCovered\n");
     for (int row : {0, 9}) {
         QStringList cells;
-        for (int column = 0; column < SummaryModel::kColumnCount; ++column)
-            cells << grid->model()->index(row, column).data().toString();
+        for (int column = 0; column < SummaryModel::kColumnCount; ++column) {
+            if (!grid->isColumnHidden(column)) // without a percentile, its columns are hidden
+                cells << grid->model()->index(row, column).data().toString();
+        }
         want += cells.join(u'\t') + u'\n';
     }
     QCOMPARE(QGuiApplication::clipboard()->text(), want);
