@@ -212,19 +212,22 @@ QVariant SummaryModel::RateData(const PercentileRow& figures, int column, int ro
         const QString rows = QString::fromStdString(text);
         const QString name =
             QString::fromStdString(PercentileName(m_outcome->request.percentile.value()));
+        const QString figure = QString::fromStdString(BitRateFigure(*rate));
         QString tip = tr("Here the log holds only %1: MRTG keeps its older traffic as averages "
                          "over longer stretches, which flatten the peaks, so the true %2 "
                          "percentile of %3-second samples can be higher than %4.")
-                          .arg(rows, name, QString::number(step),
-                               QString::fromStdString(BitRateFigure(*rate)));
-        if (upper) {
+                          .arg(rows, name, QString::number(step), figure);
+        if (!upper)
+            tip += u' ' + tr("The log keeps no largest rates for some of those stretches, so no "
+                             "bound is known.");
+        else if (*upper == *rate)
+            tip += u' ' + tr("The largest rates MRTG kept for those stretches are no higher, so "
+                             "it is %1 all the same.")
+                              .arg(figure);
+        else
             tip += u' ' + tr("It is at most %1, the same percentile of the largest rates MRTG "
                              "kept for those stretches.")
                               .arg(QString::fromStdString(BitRateFigure(*upper)));
-        } else {
-            tip += u' ' + tr("The log keeps no largest rates for some of those stretches, so no "
-                             "bound is known.");
-        }
         return tip;
     }
     default:
