@@ -150,7 +150,9 @@ echo "Saved $summary_out"
 
 # The billing view, set from the keyboard: three billing months from the 15th, the two logs as
 # one bill, with the 95th percentile. The oldest month lies in MRTG's daily rows, so its rates
-# carry their bound.
+# carry their bound. The window a little wider, as for a table of nine columns.
+xdotool windowsize --sync "$summary" 1200 740
+eval "$(xdotool getwindowgeometry --shell "$summary")"
 xdotool mousemove --sync $((X + WIDTH - 20)) $((Y + 60))
 xdotool windowfocus --sync "$summary"
 xdotool key alt+f

@@ -471,17 +471,18 @@ void TSummaryChart::PaintPercentile(QPainter& painter) const {
         painter.setPen(pen);
         painter.drawLine(left, y, right, y);
         const QString label = RateLabel(*rates);
-        const int labelWidth = metrics.horizontalAdvance(label) + 6;
+        const int labelWidth = metrics.horizontalAdvance(label) + 8;
         if (labelWidth > right - left)
             continue;
         const int centre = (left + right) / 2;
-        QRect box(centre - labelWidth / 2, y - metrics.height() - 3, labelWidth, metrics.height());
+        QRect box(centre - labelWidth / 2, y - metrics.height() - 5, labelWidth,
+                  metrics.height() + 2);
         if (box.top() < m_plot.top())
             box.moveTop(y + 3); // below the line, where the line is at the top
-        QColor back = palette().color(QPalette::Base);
-        back.setAlpha(220);
-        painter.fillRect(box, back);
-        painter.setPen(colour);
+        // A tag of its own over the bars it may cross.
+        painter.fillRect(box, palette().color(QPalette::Base));
+        painter.setPen(QPen(colour, 1));
+        painter.drawRect(box.adjusted(0, 0, -1, -1));
         painter.drawText(box, Qt::AlignCenter, label);
     }
 }

@@ -240,9 +240,9 @@ TSummaryWindow::TSummaryWindow(QString applicationTitle, QWidget* owner)
     billing->addWidget(CombineCheck);
     billing->addSpacing(12);
     billing->addWidget(ArchiveButton);
-    billing->addWidget(ArchiveLabel, 1);
+    billing->addWidget(ArchiveLabel);
     billing->addWidget(ClearArchiveButton);
-    billing->addStretch(0);
+    billing->addStretch(1);
 
     EstimateLabel = new QLabel(this);
     EstimateLabel->setObjectName(QStringLiteral("EstimateLabel"));
