@@ -90,6 +90,20 @@ std::string CsvField(std::string_view field);
 // bytes that are not UTF-8 become U+FFFD, so the output is always valid JSON.
 std::string JsonString(std::string_view text);
 
+// "95th", "1st", "22nd", "99.9th": the percentile as people say it, as the table heads its
+// columns.
+std::string PercentileName(const Percentile& percentile);
+
+// A percentile's cell in the table: "69.3 Mbit/s", then ", at most 77.8" where the bound from
+// MRTG's maxima differs (its unit only where it is another), ", bound unknown" where no bound is
+// known; "-" without samples. The window writes its cells with it too.
+void AppendRateCellText(std::string& out, const std::optional<std::int64_t>& percentile,
+                        const std::optional<std::int64_t>& upper);
+
+// The longest stretch a row's figures come from, as MRTG's rows are called: "5-minute rows",
+// "30-minute rows", "2-hour rows", "1-day rows"; nothing for 0.
+void AppendResolutionText(std::string& out, std::uint64_t seconds);
+
 // A byte count in 1024-based units with two decimals: "512 B", "1.50 KiB", "2.00 GiB"; up to
 // "EiB". Negative counts keep their sign.
 std::string ByteFigure(double bytes);

@@ -53,60 +53,6 @@ void AppendUnitsFigure(std::string& out, const ExactTotal& bytes, ByteUnits unit
     AppendByteFigure(out, static_cast<double>(bytes.Value()));
 }
 
-// "95th", "1st", "22nd", "99.9th": the percentile as people say it.
-std::string Ordinal(const Percentile& percentile) {
-    std::string text = percentile.Text();
-    const bool whole = text.find('.') == std::string::npos;
-    const char last = text.back();
-    const bool teen = text.size() >= 2 && text[text.size() - 2] == '1';
-    if (whole && !teen && last == '1')
-        return text + "st";
-    if (whole && !teen && last == '2')
-        return text + "nd";
-    if (whole && !teen && last == '3')
-        return text + "rd";
-    return text + "th";
-}
-
-// "69.3 Mbit/s", then ", at most 77.8" where the bound differs (its unit only where it is
-// another), ", bound unknown" where no bound is known; "-" without samples.
-void AppendRateCell(std::string& out, const std::optional<std::int64_t>& percentile,
-                    const std::optional<std::int64_t>& upper) {
-    if (!percentile) {
-        out += '-';
-        return;
-    }
-    const std::string rate = BitRateFigure(*percentile);
-    out += rate;
-    if (!upper) {
-        out += ", bound unknown";
-        return;
-    }
-    if (*upper == *percentile)
-        return;
-    std::string bound = BitRateFigure(*upper);
-    const std::size_t unit = rate.rfind(' ');
-    if (bound.size() > unit && bound.compare(bound.rfind(' '), std::string::npos, rate, unit) == 0)
-        bound.resize(bound.rfind(' '));
-    out += ", at most ";
-    out += bound;
-}
-
-// "5-minute rows", "30-minute rows", "2-hour rows", "1-day rows": the longest stretch a row's
-// figures come from, as MRTG's rows are called.
-void AppendResolution(std::string& out, std::uint64_t seconds) {
-    if (seconds == 0)
-        return;
-    if (seconds % 86'400 == 0)
-        out += std::to_string(seconds / 86'400) + "-day rows";
-    else if (seconds % 3'600 == 0)
-        out += std::to_string(seconds / 3'600) + "-hour rows";
-    else if (seconds % 60 == 0)
-        out += std::to_string(seconds / 60) + "-minute rows";
-    else
-        out += std::to_string(seconds) + "-second rows";
-}
-
 // Appends "  covered 87.5%" where the line's seconds are not all covered, rounded down so that
 // a partly covered line never shows 100.0%.
 void AppendCoveredMark(std::string& out, const CombinedRow& line) {
@@ -136,7 +82,7 @@ public:
         : m_percentile(std::move(percentile)), m_units(units),
           m_cells(kByteCells + (m_percentile ? kRateCells : 0) + 1) {
         if (m_percentile) {
-            const std::string ordinal = Ordinal(*m_percentile);
+            const std::string ordinal = PercentileName(*m_percentile);
             m_rateHeads = {ordinal + " in", ordinal + " out", ordinal + " in + out", "from"};
         }
     }
@@ -164,13 +110,13 @@ public:
         }
         if (m_percentile) {
             if (figures) {
-                AppendRateCell(m_text, figures->inPercentile, figures->inUpper);
+                AppendRateCellText(m_text, figures->inPercentile, figures->inUpper);
                 EndCell(kByteCells);
-                AppendRateCell(m_text, figures->outPercentile, figures->outUpper);
+                AppendRateCellText(m_text, figures->outPercentile, figures->outUpper);
                 EndCell(kByteCells + 1);
-                AppendRateCell(m_text, figures->totalPercentile, figures->totalUpper);
+                AppendRateCellText(m_text, figures->totalPercentile, figures->totalUpper);
                 EndCell(kByteCells + 2);
-                AppendResolution(m_text, figures->longestStretchSeconds);
+                AppendResolutionText(m_text, figures->longestStretchSeconds);
                 EndCell(kByteCells + 3);
             } else {
                 for (int i = 0; i < kRateCells; ++i)
@@ -327,6 +273,55 @@ std::unique_ptr<SummaryWriter> MakeTextWriter(PeriodText periodText, bool severa
                                               ShownPercentile percentile, ByteUnits units) {
     return std::make_unique<TextWriter>(std::move(periodText), severalLogs, std::move(percentile),
                                         units);
+}
+
+std::string PercentileName(const Percentile& percentile) {
+    std::string text = percentile.Text();
+    const bool whole = text.find('.') == std::string::npos;
+    const char last = text.back();
+    const bool teen = text.size() >= 2 && text[text.size() - 2] == '1';
+    if (whole && !teen && last == '1')
+        return text + "st";
+    if (whole && !teen && last == '2')
+        return text + "nd";
+    if (whole && !teen && last == '3')
+        return text + "rd";
+    return text + "th";
+}
+
+void AppendRateCellText(std::string& out, const std::optional<std::int64_t>& percentile,
+                        const std::optional<std::int64_t>& upper) {
+    if (!percentile) {
+        out += '-';
+        return;
+    }
+    const std::string rate = BitRateFigure(*percentile);
+    out += rate;
+    if (!upper) {
+        out += ", bound unknown";
+        return;
+    }
+    if (*upper == *percentile)
+        return;
+    std::string bound = BitRateFigure(*upper);
+    const std::size_t unit = rate.rfind(' ');
+    if (bound.size() > unit && bound.compare(bound.rfind(' '), std::string::npos, rate, unit) == 0)
+        bound.resize(bound.rfind(' '));
+    out += ", at most ";
+    out += bound;
+}
+
+void AppendResolutionText(std::string& out, std::uint64_t seconds) {
+    if (seconds == 0)
+        return;
+    if (seconds % 86'400 == 0)
+        out += std::to_string(seconds / 86'400) + "-day rows";
+    else if (seconds % 3'600 == 0)
+        out += std::to_string(seconds / 3'600) + "-hour rows";
+    else if (seconds % 60 == 0)
+        out += std::to_string(seconds / 60) + "-minute rows";
+    else
+        out += std::to_string(seconds) + "-second rows";
 }
 
 std::string ByteFigure(double bytes) {

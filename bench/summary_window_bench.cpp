@@ -4,8 +4,10 @@
 // window's thread sleeps in its event loop while it waits, as in the program.
 // Run on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise.
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QStandardPaths>
@@ -22,7 +24,9 @@
 #include <string>
 #include <utility>
 
+#include "date_time_picker.h"
 #include "summary_model.h"
+#include "summary_text.h"
 #include "summary_window.h"
 
 namespace {
@@ -64,6 +68,15 @@ const QStringList& Logs() {
     return paths;
 }
 
+// The totals by day without billing figures, whatever the last run left in the kept choices.
+void TotalsByDay(rodozez::TSummaryWindow& window) {
+    window.ByBox->setCurrentIndex(
+        window.ByBox->findData(static_cast<int>(rodozez::SummaryBy::Day)));
+    window.PercentileCheck->setChecked(false);
+    window.CombineCheck->setChecked(false);
+    window.ClearArchiveButtonClick();
+}
+
 // Runs the event loop until the window has its results, then paints it; returns the longest
 // that a 10 ms timer was kept waiting meanwhile, which is how long the window could not paint.
 double WaitAndPaint(rodozez::TSummaryWindow& window) {
@@ -92,20 +105,24 @@ double WaitAndPaint(rodozez::TSummaryWindow& window) {
 void BM_OpenLogsInSummaryWindow(benchmark::State& state) {
     const QStringList& logs = Logs();
     double longest = 0;
+    int rows = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto window = std::make_unique<rodozez::TSummaryWindow>(QStringLiteral("Rodozez"), nullptr);
+        TotalsByDay(*window);
         window->show();
         QCoreApplication::processEvents();
         state.ResumeTiming();
         window->OpenLogs(logs);
         longest = std::max(longest, WaitAndPaint(*window));
         state.PauseTiming();
-        if (window->Grid->model()->rowCount() != kLogs * 30 + 1)
-            state.SkipWithError("not a month of days for every log");
+        rows = window->Grid->model()->rowCount();
         window.reset();
         state.ResumeTiming();
     }
+    // Every log's day, the logs' sum for each day, and the totals row.
+    if (rows != (kLogs + 1) * 30 + 1)
+        state.SkipWithError("not a month of days for every log");
     state.counters["longest_wait_ms"] = longest;
 }
 BENCHMARK(BM_OpenLogsInSummaryWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -114,6 +131,7 @@ BENCHMARK(BM_OpenLogsInSummaryWindow)->Unit(benchmark::kMillisecond)->UseRealTim
 void BM_WholeLogsByDay(benchmark::State& state) {
     const QStringList& logs = Logs();
     auto window = std::make_unique<rodozez::TSummaryWindow>(QStringLiteral("Rodozez"), nullptr);
+    TotalsByDay(*window);
     window->show();
     window->OpenLogs(logs);
     WaitAndPaint(*window);
@@ -130,6 +148,38 @@ void BM_WholeLogsByDay(benchmark::State& state) {
     state.counters["longest_wait_ms"] = longest;
 }
 BENCHMARK(BM_WholeLogsByDay)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The billing view: the newest month by day with the 95th percentile, then a choice changed
+// (the percentile, 95 and 99 in turn), so that each round sums the 183 logs afresh with their
+// rates sampled every 5 minutes, and shows the table and the chart. Arg 0: the logs apart
+// (5,490 rows with their rate cells); arg 1: the logs as one bill (30 rows, and the chart's
+// percentile line).
+void BM_BillingChoiceChanged(benchmark::State& state) {
+    const QStringList& logs = Logs();
+    auto window = std::make_unique<rodozez::TSummaryWindow>(QStringLiteral("Rodozez"), nullptr);
+    window->ByBox->setCurrentIndex(
+        window->ByBox->findData(static_cast<int>(rodozez::SummaryBy::Day)));
+    window->PercentileCheck->setChecked(true);
+    window->PercentileSpin->setValue(95);
+    window->CombineCheck->setChecked(state.range(0) == 1);
+    window->show();
+    window->OpenLogs(logs);
+    WaitAndPaint(*window);
+    double longest = 0;
+    bool ninetyFifth = false;
+    for (auto _ : state) {
+        window->PercentileSpin->setValue(ninetyFifth ? 95 : 99);
+        ninetyFifth = !ninetyFifth;
+        longest = std::max(longest, WaitAndPaint(*window));
+    }
+    const int rows = window->Grid->model()->rowCount();
+    if (rows != (state.range(0) == 1 ? 31 : (kLogs + 1) * 30 + 1) ||
+        !window->Outcome()->request.percentile)
+        state.SkipWithError("not a month of days with the percentile");
+    state.counters["rows"] = rows;
+    state.counters["longest_wait_ms"] = longest;
+}
+BENCHMARK(BM_BillingChoiceChanged)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -2,7 +2,8 @@
 # Builds the program, starts it on a virtual X display, runs Log > Open on a sample log by
 # pressing the keys a user would (xdotool), and saves a picture of the main window. Then runs
 # Log > Summary on two real-size MRTG logs made here and saves a picture of the summary window,
-# with the pointer resting on a bar, next to the first (OUT-summary.png); last, pictures of the
+# with the pointer resting on a bar, next to the first (OUT-summary.png); then the same logs as one
+# bill, by month from the 15th with the 95th percentile (OUT-billing.png); last, pictures of the
 # summary's web page (OUT-page.png, OUT-page-narrow.png; see page-screenshot.sh).
 #
 #   scripts/screenshot.sh [LOG_FILE] [OUT.png]
@@ -14,6 +15,7 @@ set -euo pipefail
 log=${1:+$(realpath -m "$1")}
 out=$(realpath -m "${2:-$(dirname "$0")/../build/screenshot.png}")
 summary_out=${out%.png}-summary.png
+billing_out=${out%.png}-billing.png
 cd "$(dirname "$0")/.."
 
 missing=()
@@ -145,6 +147,28 @@ xdotool mousemove --sync $((X + 332)) $((Y + 202))
 sleep 1.5
 import -window root -crop "${WIDTH}x${HEIGHT}+$X+$Y" +repage "$summary_out"
 echo "Saved $summary_out"
+
+# The billing view, set from the keyboard: three billing months from the 15th, the two logs as
+# one bill, with the 95th percentile. The oldest month lies in MRTG's daily rows, so its rates
+# carry their bound. The window a little wider, as for a table of nine columns.
+xdotool windowsize --sync "$summary" 1200 740
+eval "$(xdotool getwindowgeometry --shell "$summary")"
+xdotool mousemove --sync $((X + WIDTH - 20)) $((Y + 60))
+xdotool windowfocus --sync "$summary"
+xdotool key alt+f
+xdotool type --delay 20 '8/15/2026'
+xdotool key alt+t
+xdotool type --delay 20 '11/14/2026'
+xdotool key alt+b
+xdotool key Home Down Down Down
+xdotool key alt+d
+xdotool key ctrl+a
+xdotool type --delay 20 '15'
+xdotool key Tab
+xdotool key alt+p alt+m
+sleep 2.5
+import -window root -crop "${WIDTH}x${HEIGHT}+$X+$Y" +repage "$billing_out"
+echo "Saved $billing_out"
 
 # Log > Exit ends the program with exit code 0, the summary window still open.
 xdotool windowfocus --sync "$main"

@@ -11,6 +11,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string>
+
+#include "summary_formats.h"
+#include "units.h"
 
 namespace rodozez {
 
@@ -29,16 +33,16 @@ constexpr std::array<QRgb, 12> kLogColours = {0x4e79a7, 0xf28e2b, 0xe15759, 0x76
 
 } // namespace
 
-ByteAxis ByteAxisFor(double largest, int ticks) {
-    static const std::array<const char*, 7> kUnits = {"B",   "KiB", "MiB", "GiB",
-                                                      "TiB", "PiB", "EiB"};
+namespace {
+
+ByteAxis AxisFor(double largest, int ticks, double base, const std::array<const char*, 7>& units) {
     ByteAxis axis;
     std::size_t power = 0;
-    while (power + 1 < kUnits.size() && largest >= axis.unit * 1024) {
-        axis.unit *= 1024;
+    while (power + 1 < units.size() && largest >= axis.unit * base) {
+        axis.unit *= base;
         ++power;
     }
-    axis.unitName = QString::fromLatin1(kUnits[power]);
+    axis.unitName = QString::fromLatin1(units[power]);
     const double inUnits = largest / axis.unit; // below 1024, but for EiB
     if (inUnits <= 0) {
         axis.step = 1;
@@ -58,6 +62,21 @@ ByteAxis ByteAxisFor(double largest, int ticks) {
     axis.top = std::ceil(inUnits / axis.step - 1e-9) * axis.step;
     axis.decimals = axis.step >= 1 ? 0 : static_cast<int>(std::ceil(-std::log10(axis.step) - 1e-9));
     return axis;
+}
+
+} // namespace
+
+ByteAxis ByteAxisFor(double largest, int ticks) {
+    return AxisFor(largest, ticks, 1024, {"B", "KiB", "MiB", "GiB", "TiB", "PiB", "EiB"});
+}
+
+ByteAxis RateAxisFor(double largest, int ticks) {
+    return AxisFor(largest, ticks, 1000,
+                   {"bit/s", "kbit/s", "Mbit/s", "Gbit/s", "Tbit/s", "Pbit/s", "Ebit/s"});
+}
+
+QColor TSummaryChart::PercentileColour() {
+    return QColor(0xb2, 0x18, 0x2b);
 }
 
 TSummaryChart::TSummaryChart(QWidget* parent) : QWidget(parent) {
@@ -102,7 +121,7 @@ void TSummaryChart::SetOutcome(std::shared_ptr<const SummaryOutcome> outcome) {
                      PeriodName(m_locale, request.zone, request.by, period.start, period.end),
                      PeriodAxisName(m_locale, request.zone, request.by, period.start, period.end,
                                     withYear),
-                     0.0, 0.0, &period});
+                     0.0, 0.0, &period, nullptr});
             }
         }
         m_colourCount = static_cast<int>(m_outcome->logs.size());
@@ -129,6 +148,29 @@ void TSummaryChart::SetOutcome(std::shared_ptr<const SummaryOutcome> outcome) {
         largest = std::max({largest, m_periods[p].inStack, m_periods[p].outStack});
     }
     m_axis = ByteAxisFor(largest, 5);
+    // The percentile's line, where the chart shows one log or one bill: the figures of several
+    // logs apart add up to no bill's.
+    m_hasRates = false;
+    m_percentileName.clear();
+    double fastest = 0;
+    if (m_outcome && m_outcome->request.percentile && m_series.size() == 1) {
+        const Series& series = m_series.front();
+        const LogOutcome& log = m_outcome->logs[static_cast<std::size_t>(series.colour)];
+        m_percentileName = QString::fromStdString(PercentileName(*m_outcome->request.percentile));
+        for (std::size_t p = 0; p < m_periods.size(); ++p) {
+            const PeriodTotals* row = series.rows[p];
+            if (row == nullptr)
+                continue;
+            const auto at = static_cast<std::size_t>(row - log.rows.data());
+            if (at < log.percentiles.size() && log.percentiles[at].totalPercentile) {
+                m_periods[p].rates = &log.percentiles[at];
+                fastest =
+                    std::max(fastest, static_cast<double>(*log.percentiles[at].totalPercentile));
+                m_hasRates = true;
+            }
+        }
+    }
+    m_rateAxis = RateAxisFor(fastest, 5);
     setAccessibleDescription(Description());
     Layout();
     update();
@@ -151,8 +193,17 @@ QString TSummaryChart::Description() const {
     double largest = 0;
     for (const Period& period : m_periods)
         largest = std::max({largest, period.inStack, period.outStack});
-    return text +
-           tr("; the highest bar %1.").arg(BytesText(m_locale, static_cast<std::int64_t>(largest)));
+    text += tr("; the highest bar %1").arg(BytesText(m_locale, static_cast<std::int64_t>(largest)));
+    if (m_hasRates) {
+        std::int64_t fastest = 0;
+        for (const Period& period : m_periods) {
+            if (period.rates)
+                fastest = std::max(fastest, *period.rates->totalPercentile);
+        }
+        text += tr("; a line for each period's %1 percentile of in + out, the highest %2")
+                    .arg(m_percentileName, QString::fromStdString(BitRateFigure(fastest)));
+    }
+    return text + u'.';
 }
 
 double TSummaryChart::ShareBytes(std::size_t series, std::size_t period, int bar) const {
@@ -172,10 +223,17 @@ void TSummaryChart::resizeEvent(QResizeEvent* event) {
 namespace {
 
 template <typename Series>
-std::vector<LegendItem> LegendItems(const std::vector<Series>& series, int colourCount) {
+std::vector<LegendItem> LegendItems(const std::vector<Series>& series, int colourCount,
+                                    const QString& percentileName) {
     std::vector<LegendItem> items;
     items.push_back({TSummaryChart::InColour(0, 1), {}, false, QObject::tr("In")});
     items.push_back({TSummaryChart::OutColour(0, 1), {}, false, QObject::tr("Out")});
+    if (!percentileName.isEmpty())
+        items.push_back({TSummaryChart::PercentileColour(),
+                         {},
+                         false,
+                         QObject::tr("%1 percentile of in + out (right axis)").arg(percentileName),
+                         true});
     if (colourCount > 1) {
         for (const Series& log : series)
             items.push_back({TSummaryChart::InColour(log.colour, colourCount),
@@ -184,8 +242,12 @@ std::vector<LegendItem> LegendItems(const std::vector<Series>& series, int colou
     return items;
 }
 
+int SwatchWidth(const LegendItem& item) {
+    return item.line ? 2 * kSwatch + 1 : item.pair ? 2 * kSwatch + 1 : kSwatch;
+}
+
 int ItemWidth(const QFontMetrics& metrics, const LegendItem& item) {
-    return (item.pair ? 2 * kSwatch + 1 : kSwatch) + 4 + metrics.horizontalAdvance(item.text) + 14;
+    return SwatchWidth(item) + 4 + metrics.horizontalAdvance(item.text) + 14;
 }
 
 } // namespace
@@ -196,7 +258,8 @@ void TSummaryChart::Layout() {
     m_legend.clear();
     int lines = 1;
     int x = kMargin;
-    for (LegendItem& item : LegendItems(m_series, m_colourCount)) {
+    for (LegendItem& item :
+         LegendItems(m_series, m_colourCount, m_hasRates ? m_percentileName : QString())) {
         const int itemWidth = ItemWidth(metrics, item);
         if (x + itemWidth > width() - kMargin && x > kMargin) {
             ++lines;
@@ -214,11 +277,18 @@ void TSummaryChart::Layout() {
         labelWidth = std::max(labelWidth,
                               metrics.horizontalAdvance(m_locale.toString(v, 'f', m_axis.decimals) +
                                                         u' ' + m_axis.unitName));
+    // The rate axis's labels at the right, where there is a line.
+    int rateWidth = 0;
+    for (double v = 0; m_hasRates && v <= m_rateAxis.top + m_rateAxis.step / 2;
+         v += m_rateAxis.step)
+        rateWidth = std::max(
+            rateWidth, metrics.horizontalAdvance(m_locale.toString(v, 'f', m_rateAxis.decimals) +
+                                                 u' ' + m_rateAxis.unitName));
     const int top = kMargin + m_legendLines * metrics.height() + metrics.height();
     const int left = kMargin + labelWidth + 6;
+    const int right = width() - kMargin - 1 - (rateWidth > 0 ? rateWidth + 6 : 0);
     const int bottom = height() - kMargin - metrics.height() - 4;
-    m_plot = QRect(QPoint(left, top),
-                   QPoint(std::max(left + 1, width() - kMargin - 1), std::max(top + 1, bottom)));
+    m_plot = QRect(QPoint(left, top), QPoint(std::max(left + 1, right), std::max(top + 1, bottom)));
 
     int axisWidth = 0;
     for (const Period& period : m_periods)
@@ -239,6 +309,25 @@ double TSummaryChart::BarWidth() const {
 double TSummaryChart::BarLeft(int period, int bar) const {
     const double slot = SlotWidth();
     return m_plot.left() + slot * period + (slot - 2 * BarWidth()) / 2 + bar * BarWidth();
+}
+
+int TSummaryChart::RateY(double bitsPerSecond) const {
+    const double share = bitsPerSecond / (m_rateAxis.top * m_rateAxis.unit);
+    return m_plot.bottom() - static_cast<int>(std::lround(share * m_plot.height()));
+}
+
+int TSummaryChart::PercentileLineY(int period) const {
+    if (period < 0 || period >= static_cast<int>(m_periods.size()))
+        return -1;
+    const PercentileRow* rates = m_periods[static_cast<std::size_t>(period)].rates;
+    return rates ? RateY(static_cast<double>(*rates->totalPercentile)) : -1;
+}
+
+QString TSummaryChart::RateLabel(const PercentileRow& rates) const {
+    // The command line's cell: the bound too, where the rows are coarse.
+    std::string cell;
+    AppendRateCellText(cell, rates.totalPercentile, rates.totalUpper);
+    return m_percentileName + QStringLiteral(": ") + QString::fromStdString(cell);
 }
 
 int TSummaryChart::Y(double bytes) const {
@@ -276,6 +365,15 @@ TSummaryChart::Hit TSummaryChart::HitAt(QPoint point) const {
 }
 
 QString TSummaryChart::TextAt(QPoint point) const {
+    if (m_hasRates && m_plot.contains(point)) {
+        const int period = static_cast<int>((point.x() - m_plot.left()) / SlotWidth());
+        const int y = PercentileLineY(period);
+        if (y >= 0 && std::abs(point.y() - y) <= 3) {
+            const Period& shown = m_periods[static_cast<std::size_t>(period)];
+            return shown.text + u'\n' + tr("%1 percentile of in + out").arg(m_percentileName) +
+                   u'\n' + RateLabel(*shown.rates);
+        }
+    }
     const Hit hit = HitAt(point);
     if (hit.period < 0 || hit.series < 0)
         return {};
@@ -340,6 +438,53 @@ void TSummaryChart::paintEvent(QPaintEvent*) {
     PaintLegend(painter);
     PaintAxes(painter);
     PaintBars(painter);
+    PaintPercentile(painter);
+}
+
+void TSummaryChart::PaintPercentile(QPainter& painter) const {
+    if (!m_hasRates)
+        return;
+    const QFontMetrics metrics = fontMetrics();
+    const QColor colour = PercentileColour();
+    // The rate axis at the right.
+    painter.setPen(colour);
+    for (double v = 0; v <= m_rateAxis.top + m_rateAxis.step / 2; v += m_rateAxis.step) {
+        const int y = RateY(v * m_rateAxis.unit);
+        painter.drawLine(m_plot.right(), y, m_plot.right() + 3, y);
+        painter.drawText(QRect(m_plot.right() + 6, y - metrics.height() / 2,
+                               width() - m_plot.right() - 6 - kMargin, metrics.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter,
+                         m_locale.toString(v, 'f', m_rateAxis.decimals) + u' ' +
+                             m_rateAxis.unitName);
+    }
+    painter.drawLine(m_plot.topRight(), m_plot.bottomRight());
+    // Each period's line across its slot, with its figure above it where the slot has room.
+    const double slot = SlotWidth();
+    QPen pen(colour, 2, Qt::DashLine);
+    for (std::size_t p = 0; p < m_periods.size(); ++p) {
+        const PercentileRow* rates = m_periods[p].rates;
+        if (rates == nullptr)
+            continue;
+        const int y = RateY(static_cast<double>(*rates->totalPercentile));
+        const int left = static_cast<int>(m_plot.left() + slot * double(p)) + 2;
+        const int right = static_cast<int>(m_plot.left() + slot * double(p + 1)) - 2;
+        painter.setPen(pen);
+        painter.drawLine(left, y, right, y);
+        const QString label = RateLabel(*rates);
+        const int labelWidth = metrics.horizontalAdvance(label) + 8;
+        if (labelWidth > right - left)
+            continue;
+        const int centre = (left + right) / 2;
+        QRect box(centre - labelWidth / 2, y - metrics.height() - 5, labelWidth,
+                  metrics.height() + 2);
+        if (box.top() < m_plot.top())
+            box.moveTop(y + 3); // below the line, where the line is at the top
+        // A tag of its own over the bars it may cross.
+        painter.fillRect(box, palette().color(QPalette::Base));
+        painter.setPen(QPen(colour, 1));
+        painter.drawRect(box.adjusted(0, 0, -1, -1));
+        painter.drawText(box, Qt::AlignCenter, label);
+    }
 }
 
 void TSummaryChart::PaintLegend(QPainter& painter) const {
@@ -349,6 +494,16 @@ void TSummaryChart::PaintLegend(QPainter& painter) const {
         const LegendItem& item = placed.item;
         const QRect& place = placed.place;
         const int swatchTop = place.top() + (metrics.height() - kSwatch) / 2;
+        if (item.line) {
+            const int y = place.top() + metrics.height() / 2;
+            painter.setPen(QPen(item.in, 2, Qt::DashLine));
+            painter.drawLine(place.left(), y, place.left() + SwatchWidth(item), y);
+            painter.setPen(palette().color(QPalette::Text));
+            painter.drawText(
+                QPoint(place.left() + SwatchWidth(item) + 4, place.top() + metrics.ascent()),
+                item.text);
+            continue;
+        }
         painter.fillRect(place.left(), swatchTop, kSwatch, kSwatch, item.in);
         int textLeft = place.left() + kSwatch + 4;
         if (item.pair) {

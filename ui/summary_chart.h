@@ -1,7 +1,9 @@
 #pragma once
 // The summary as a bar chart drawn with QPainter: for each period a bar of incoming and one of
 // outgoing bytes, side by side; with several logs each bar is a stack of the logs' shares, one
-// shade per log, named in the legend. The figure under the pointer shows as a tool tip.
+// shade per log, named in the legend. With a percentile and one log (or one bill), each period
+// also gets its percentile of in + out as a dashed line across it, on a rate axis at the right.
+// The figure under the pointer shows as a tool tip.
 
 #include <QColor>
 #include <QLocale>
@@ -23,6 +25,7 @@ struct LegendItem {
     QColor out;
     bool pair; // a log's two shades; otherwise one colour
     QString text;
+    bool line = false; // a dashed line in `in`, not a swatch
 };
 
 // The byte axis: ticks at round numbers of one 1024-based unit, from 0 up to `top`.
@@ -35,6 +38,9 @@ struct ByteAxis {
 };
 // The axis for bars up to `largest` bytes, with at most about `ticks` steps.
 ByteAxis ByteAxisFor(double largest, int ticks);
+// The same for rates up to `largest` bits per second, in 1000-based units as links are quoted:
+// "bit/s", "kbit/s", "Mbit/s", ...
+ByteAxis RateAxisFor(double largest, int ticks);
 
 class TSummaryChart : public QWidget {
     Q_OBJECT
@@ -59,6 +65,13 @@ public:
     // Where the bars stand, between the axes.
     QRect PlotArea() const noexcept { return m_plot; }
 
+    // The percentile line's height over period `period`, in pixels from the top; -1 where none
+    // is drawn.
+    int PercentileLineY(int period) const;
+
+    // The colour of the percentile line.
+    static QColor PercentileColour();
+
     // The colours of a log's incoming and outgoing bars, for the `index`th of `count` logs.
     static QColor InColour(int index, int count);
     static QColor OutColour(int index, int count);
@@ -81,7 +94,8 @@ private:
         QString axisText; // short, under the bars
         double inStack;   // the bars' heights in bytes
         double outStack;
-        const CombinedRow* sum; // all logs' sum for the period, from the outcome
+        const CombinedRow* sum;     // all logs' sum for the period, from the outcome
+        const PercentileRow* rates; // the one log's or bill's figures; none without a line
     };
     struct Series {
         QString name;
@@ -105,6 +119,9 @@ private:
     double BarLeft(int period, int bar) const;
     double BarWidth() const;
     int Y(double bytes) const;
+    int RateY(double bitsPerSecond) const;
+    QString RateLabel(const PercentileRow& rates) const;
+    void PaintPercentile(QPainter& painter) const;
     void PaintLegend(QPainter& painter) const;
     void PaintAxes(QPainter& painter) const;
     void PaintBars(QPainter& painter) const;
@@ -120,9 +137,12 @@ private:
     std::vector<PlacedLegendItem> m_legend; // laid out by Layout()
     int m_colourCount = 0; // the logs opened: each keeps its colour when another fails
     ByteAxis m_axis;
-    QRect m_plot;          // where the bars stand
-    int m_legendLines = 0; // laid out by Layout()
-    int m_labelStep = 1;   // every how many periods an axis label is written
+    ByteAxis m_rateAxis;
+    bool m_hasRates = false;
+    QString m_percentileName; // "95th"
+    QRect m_plot;             // where the bars stand
+    int m_legendLines = 0;    // laid out by Layout()
+    int m_labelStep = 1;      // every how many periods an axis label is written
     Hit m_hover;
 };
 

@@ -13,8 +13,12 @@
 #include <utility>
 #include <vector>
 
+#include "errors.h"
 #include "summary_formats.h"
 #include "zone_calendar.h"
+#ifdef RODOZEZ_ARCHIVE
+#include "archive_summary.h"
+#endif
 
 namespace rodozez {
 
@@ -25,10 +29,16 @@ constexpr int kMaxThreads = 4;
 
 PeriodKind KindOf(SummaryBy by) {
     switch (by) {
+    case SummaryBy::Hour:
+        return PeriodKind::Hour;
     case SummaryBy::Day:
         return PeriodKind::Day;
+    case SummaryBy::Week:
+        return PeriodKind::Week;
     case SummaryBy::Month:
         return PeriodKind::Month;
+    case SummaryBy::Year:
+        return PeriodKind::Year;
     case SummaryBy::WholeRange:
         break;
     }
@@ -79,6 +89,21 @@ SummaryOutcome SummarizeLogs(const SummaryRequest& request, const std::atomic<bo
 
     SummaryOutcome outcome;
     outcome.request = request;
+#ifdef RODOZEZ_ARCHIVE
+    // Opened for this sum alone: the collector may be writing to it between two sums.
+    std::unique_ptr<Archive> archive;
+    if (!request.archive.isEmpty()) {
+        try {
+            archive = OpenSqliteArchive(Utf8(request.archive), ArchiveMode::Read);
+        } catch (const ArchiveError& e) {
+            const QString message = QString::fromStdString(WithFullStop(e.what()));
+            for (const QString& path : query.bill ? QStringList{BillName()} : request.paths)
+                outcome.logs.push_back({path, {}, message});
+            return outcome;
+        }
+        query.sources = ArchiveSources(*archive);
+    }
+#endif
     if (query.bill) {
         // One bill, its logs read in turn as the command line reads them.
         if (cancelled.load())

@@ -32,6 +32,9 @@ struct SummaryRequest {
     std::optional<Percentile> percentile{};
     std::int64_t step = 300;
     bool combine = false;
+    // The archive read beside the logs, as --archive reads it; empty: the logs alone. Only where
+    // the program is built with the archive (RODOZEZ_ARCHIVE); elsewhere it is not offered.
+    QString archive{};
 };
 
 // The name of the one bill that "Combine logs as one bill" makes of the logs.
@@ -59,8 +62,9 @@ std::string SummaryCsv(const SummaryOutcome& outcome);
 
 // Sums every log of `request` with the summary's SumInParallel, on as many threads as there are
 // cores (up to four, this one among them); the error that ends one log's summary is kept as its
-// message and the others go on. Once `cancelled` is set, stops early and returns only the logs
-// summed before the first one left out. Never throws for a log's sake.
+// message and the others go on. An archive that cannot be opened is every log's message. Once
+// `cancelled` is set, stops early and returns only the logs summed before the first one left out.
+// Never throws for a log's sake.
 SummaryOutcome SummarizeLogs(const SummaryRequest& request, const std::atomic<bool>& cancelled);
 
 // The days that the logs' entries cover in `zone`, from the outcome of a summary with both sides

@@ -5,6 +5,10 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
+
+#include "summary_formats.h"
+#include "units.h"
 
 namespace rodozez {
 
@@ -31,6 +35,17 @@ QVariant SortValue(std::optional<std::int64_t> bytes) {
 } // namespace
 
 SummaryModel::SummaryModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+bool SummaryModel::HasPercentile() const noexcept {
+    return m_outcome && m_outcome->request.percentile.has_value();
+}
+
+template <typename Count> QVariant SummaryModel::Bytes(const Count& bytes, int role) const {
+    // The billing view's rates need the room: there the exact count is in the tool tip.
+    if (role == Qt::ToolTipRole)
+        return HasPercentile() ? QVariant(BytesText(m_locale, bytes)) : QVariant();
+    return HasPercentile() ? ShortBytesText(m_locale, bytes) : BytesText(m_locale, bytes);
+}
 
 void SummaryModel::SetOutcome(std::shared_ptr<const SummaryOutcome> outcome) {
     beginResetModel();
@@ -80,8 +95,9 @@ QVariant SummaryModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
     if (role == Qt::TextAlignmentRole)
-        return index.column() >= InColumn ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
-                                          : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+        return index.column() >= InColumn && index.column() != ResolutionColumn
+                   ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
+                   : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
     const std::size_t row = static_cast<std::size_t>(index.row());
     if (row == m_rows.size())
         return CombinedData(m_outcome->combined.overall, tr("Total"), true, index.column(), role);
@@ -105,9 +121,16 @@ QVariant SummaryModel::RowData(const Row& row, int column, int role) const {
     const PeriodTotals& totals = log.rows[static_cast<std::size_t>(row.row)];
     if (role == TotalsRowRole)
         return false;
-    if (role == Qt::ToolTipRole)
-        return column == LogColumn ? QVariant(log.path) : QVariant();
+    if (column >= InRateColumn) {
+        // The layer gives one set of figures per row, in the rows' order.
+        const auto at = static_cast<std::size_t>(row.row);
+        return at < log.percentiles.size() ? RateData(log.percentiles[at], column, role)
+                                           : QVariant();
+    }
     const std::optional<std::int64_t> sum = Add(totals.inBytes, totals.outBytes);
+    if (role == Qt::ToolTipRole && column != LogColumn && column != InColumn &&
+        column != OutColumn && column != SumColumn)
+        return {};
     if (role == SortRole) {
         switch (column) {
         case PeriodColumn:
@@ -125,8 +148,10 @@ QVariant SummaryModel::RowData(const Row& row, int column, int role) const {
         }
         return {};
     }
-    if (role != Qt::DisplayRole)
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
         return {};
+    if (role == Qt::ToolTipRole && column == LogColumn)
+        return log.path;
     const CombinedRow& period = m_outcome->combined.periods[static_cast<std::size_t>(row.period)];
     switch (column) {
     case PeriodColumn:
@@ -134,15 +159,80 @@ QVariant SummaryModel::RowData(const Row& row, int column, int role) const {
     case LogColumn:
         return QFileInfo(log.path).fileName();
     case InColumn:
-        return BytesText(m_locale, totals.inBytes);
+        return Bytes(totals.inBytes, role);
     case OutColumn:
-        return BytesText(m_locale, totals.outBytes);
+        return Bytes(totals.outBytes, role);
     case SumColumn:
-        return BytesText(m_locale, sum);
+        return Bytes(sum, role);
     case CoveredColumn:
         return CoveredShareText(m_locale, totals.coveredSeconds, totals.end - totals.start);
     }
     return {};
+}
+
+QVariant SummaryModel::RateData(const PercentileRow& figures, int column, int role) const {
+    std::optional<std::int64_t> rate;
+    std::optional<std::int64_t> upper;
+    switch (column) {
+    case InRateColumn:
+        rate = figures.inPercentile;
+        upper = figures.inUpper;
+        break;
+    case OutRateColumn:
+        rate = figures.outPercentile;
+        upper = figures.outUpper;
+        break;
+    case SumRateColumn:
+        rate = figures.totalPercentile;
+        upper = figures.totalUpper;
+        break;
+    default:
+        break;
+    }
+    std::string text;
+    switch (role) {
+    case SortRole:
+        if (column == ResolutionColumn)
+            return qulonglong{figures.longestStretchSeconds};
+        return rate ? QVariant(qlonglong{*rate}) : QVariant();
+    case UpperRole:
+        return upper ? QVariant(qlonglong{*upper}) : QVariant();
+    case Qt::DisplayRole:
+        // The command line's own cells: "69.3 Mbit/s, at most 77.8", "bound unknown".
+        if (column == ResolutionColumn)
+            AppendResolutionText(text, figures.longestStretchSeconds);
+        else
+            AppendRateCellText(text, rate, upper);
+        return QString::fromStdString(text);
+    case Qt::ToolTipRole: {
+        const auto step = static_cast<std::uint64_t>(m_outcome->request.step);
+        if (!rate || (figures.longestStretchSeconds <= step && upper == rate))
+            return {};
+        AppendResolutionText(text, figures.longestStretchSeconds);
+        const QString rows = QString::fromStdString(text);
+        const QString name =
+            QString::fromStdString(PercentileName(m_outcome->request.percentile.value()));
+        const QString figure = QString::fromStdString(BitRateFigure(*rate));
+        QString tip = tr("Here the log holds only %1: MRTG keeps its older traffic as averages "
+                         "over longer stretches, which flatten the peaks, so the true %2 "
+                         "percentile of %3-second samples can be higher than %4.")
+                          .arg(rows, name, QString::number(step), figure);
+        if (!upper)
+            tip += u' ' + tr("The log keeps no largest rates for some of those stretches, so no "
+                             "bound is known.");
+        else if (*upper == *rate)
+            tip += u' ' + tr("The largest rates MRTG kept for those stretches are no higher, so "
+                             "it is %1 all the same.")
+                              .arg(figure);
+        else
+            tip += u' ' + tr("It is at most %1, the same percentile of the largest rates MRTG "
+                             "kept for those stretches.")
+                              .arg(QString::fromStdString(BitRateFigure(*upper)));
+        return tip;
+    }
+    default:
+        return {};
+    }
 }
 
 QVariant SummaryModel::CombinedData(const CombinedRow& sum, const QString& name, bool totals,
@@ -171,17 +261,19 @@ QVariant SummaryModel::CombinedData(const CombinedRow& sum, const QString& name,
         font.setBold(true);
         return font;
     }
-    if (role != Qt::DisplayRole)
+    if (role == Qt::ToolTipRole && column != InColumn && column != OutColumn && column != SumColumn)
+        return {};
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
         return {};
     switch (column) {
     case PeriodColumn:
         return name;
     case InColumn:
-        return BytesText(m_locale, sum.in);
+        return Bytes(sum.in, role);
     case OutColumn:
-        return BytesText(m_locale, sum.out);
+        return Bytes(sum.out, role);
     case SumColumn:
-        return BytesText(m_locale, sum.both);
+        return Bytes(sum.both, role);
     case CoveredColumn:
         return CoveredShareText(m_locale, covered, seconds);
     }
@@ -191,6 +283,10 @@ QVariant SummaryModel::CombinedData(const CombinedRow& sum, const QString& name,
 QVariant SummaryModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
+    const QString percentile =
+        HasPercentile()
+            ? QString::fromStdString(PercentileName(m_outcome->request.percentile.value()))
+            : QString();
     switch (section) {
     case PeriodColumn:
         return tr("Period");
@@ -204,6 +300,14 @@ QVariant SummaryModel::headerData(int section, Qt::Orientation orientation, int 
         return tr("In + out");
     case CoveredColumn:
         return tr("Covered");
+    case InRateColumn:
+        return tr("%1 in").arg(percentile);
+    case OutRateColumn:
+        return tr("%1 out").arg(percentile);
+    case SumRateColumn:
+        return tr("%1 in + out").arg(percentile);
+    case ResolutionColumn:
+        return tr("Rates from");
     }
     return {};
 }

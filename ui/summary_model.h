@@ -2,7 +2,8 @@
 // The summary as a table: one row per period and log, oldest period first and the logs in the
 // order they were opened, with several logs then their sum for the period ("All logs", as the
 // summary layer combined them), and last one totals row. Figures are shown in the user's regional
-// formats; the sort role holds the plain values, and a sorted view keeps the totals row last.
+// formats (in the billing view the bytes as their 1024-based figure, the exact count in the tool
+// tip); the sort role holds the plain values, and a sorted view keeps the totals row last.
 
 #include <QAbstractTableModel>
 #include <QHash>
@@ -22,14 +23,30 @@ class SummaryModel : public QAbstractTableModel {
     Q_OBJECT
 
 public:
-    enum Column { PeriodColumn, LogColumn, InColumn, OutColumn, SumColumn, CoveredColumn };
-    static constexpr int kColumnCount = 6;
+    // With a percentile asked for, each log's (or bill's) row also gives the percentile of its
+    // in, out and in + out rates, written as the command line's table writes them (with the
+    // bound from MRTG's maxima where the rows are coarse), and the rows the figures come from.
+    enum Column {
+        PeriodColumn,
+        LogColumn,
+        InColumn,
+        OutColumn,
+        SumColumn,
+        CoveredColumn,
+        InRateColumn,
+        OutRateColumn,
+        SumRateColumn,
+        ResolutionColumn
+    };
+    static constexpr int kColumnCount = 10;
     // The value a column sorts by: the period's start, the log's path, bytes, or the covered
     // share; and whether a row is the totals row.
     static constexpr int SortRole = Qt::UserRole;
     static constexpr int TotalsRowRole = Qt::UserRole + 1;
     // Whether a row is the sum of all logs for its period.
     static constexpr int AllLogsRowRole = Qt::UserRole + 2;
+    // A rate cell's bound from the maxima in bits per second, where it has one.
+    static constexpr int UpperRole = Qt::UserRole + 3;
 
     explicit SummaryModel(QObject* parent = nullptr);
 
@@ -38,6 +55,8 @@ public:
     const std::shared_ptr<const SummaryOutcome>& Outcome() const noexcept { return m_outcome; }
     // How many logs have rows: with one, the log column tells nothing.
     int SummedLogCount() const noexcept { return m_summedLogs; }
+    // Whether the outcome holds billing figures: the rate columns tell something.
+    bool HasPercentile() const noexcept;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -54,6 +73,9 @@ private:
     };
 
     QVariant RowData(const Row& row, int column, int role) const;
+    QVariant RateData(const PercentileRow& figures, int column, int role) const;
+    // A byte cell's text (Qt::DisplayRole) or tool tip.
+    template <typename Count> QVariant Bytes(const Count& bytes, int role) const;
     // A row of sums: a period's over all logs, or everything's (`totals`).
     QVariant CombinedData(const CombinedRow& sum, const QString& name, bool totals, int column,
                           int role) const;

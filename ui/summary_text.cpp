@@ -50,6 +50,20 @@ QString BytesText(const QLocale& locale, const ExactTotal& bytes) {
            QStringLiteral(" EiB)");
 }
 
+QString ShortBytesText(const QLocale& locale, std::optional<std::int64_t> bytes) {
+    if (!bytes)
+        return QStringLiteral("too large");
+    return locale.formattedDataSize(*bytes, 2, QLocale::DataSizeIecFormat);
+}
+
+QString ShortBytesText(const QLocale& locale, const ExactTotal& bytes) {
+    if (const std::optional<std::int64_t> fits = bytes.ToInt64())
+        return ShortBytesText(locale, fits);
+    constexpr long double kExbibyte = 1152921504606846976.0L; // 2^60
+    return locale.toString(static_cast<double>(bytes.Value() / kExbibyte), 'f', 2) +
+           QStringLiteral(" EiB");
+}
+
 QString CoveredShareText(const QLocale& locale, std::int64_t covered, std::int64_t seconds) {
     if (seconds <= 0)
         return {};
@@ -70,6 +84,11 @@ QString PeriodName(const QLocale& locale, const QTimeZone& zone, SummaryBy by, s
                    std::int64_t end) {
     const QDate first = DateIn(zone, start);
     const QDate last = DateIn(zone, end - 1);
+    if (by == SummaryBy::Hour && end - start <= 3600) {
+        const QDateTime hour = QDateTime::fromSecsSinceEpoch(start, zone);
+        return locale.dayName(first.dayOfWeek(), QLocale::ShortFormat) + u' ' +
+               locale.toString(hour, QLocale::ShortFormat) + u' ' + hour.timeZoneAbbreviation();
+    }
     if (!IsWholeDays(zone, first, last, start, end)) {
         // Not a range the window asks for; said to the second, so nothing is hidden.
         return Span(
@@ -81,6 +100,9 @@ QString PeriodName(const QLocale& locale, const QTimeZone& zone, SummaryBy by, s
                locale.toString(first, QLocale::ShortFormat);
     if (by == SummaryBy::Month && first.day() == 1 && last == first.addMonths(1).addDays(-1))
         return MonthAndYear(locale, first, QLocale::LongFormat);
+    if (by == SummaryBy::Year && first.day() == 1 && first.month() == 1 &&
+        last == QDate(first.year(), 12, 31))
+        return QString::number(first.year());
     return Span(locale.toString(first, QLocale::ShortFormat),
                 locale.toString(last, QLocale::ShortFormat));
 }
@@ -89,6 +111,20 @@ QString PeriodAxisName(const QLocale& locale, const QTimeZone& zone, SummaryBy b
                        std::int64_t start, std::int64_t end, bool withYear) {
     const QDate first = DateIn(zone, start);
     const QDate last = DateIn(zone, end - 1);
+    const QString withoutYear = DateFormatWithoutYear(locale.dateFormat(QLocale::ShortFormat));
+    if (by == SummaryBy::Hour && end - start <= 3600) {
+        const QDateTime hour = QDateTime::fromSecsSinceEpoch(start, zone);
+        if (hour.time().hour() == 0 && hour.time().minute() == 0)
+            return locale.toString(first, withYear ? locale.dateFormat(QLocale::ShortFormat)
+                                                   : withoutYear);
+        return locale.toString(hour.time(), QLocale::ShortFormat);
+    }
+    if (by == SummaryBy::Week && IsWholeDays(zone, first, last, start, end))
+        return withYear ? locale.toString(first, QLocale::ShortFormat)
+                        : locale.toString(first, withoutYear);
+    if (by == SummaryBy::Month && IsWholeDays(zone, first, last, start, end) &&
+        (first.day() != 1 || last != first.addMonths(1).addDays(-1)) && !withYear)
+        return Span(locale.toString(first, withoutYear), locale.toString(last, withoutYear));
     if (by == SummaryBy::Day && first == last)
         return withYear ? locale.toString(first, QLocale::ShortFormat)
                         : locale.toString(first, DateFormatWithoutYear(

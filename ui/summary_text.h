@@ -14,8 +14,8 @@
 
 namespace rodozez {
 
-// What one row of a summary stands for.
-enum class SummaryBy { Day, Month, WholeRange };
+// What one row of a summary stands for. The values are kept between runs: new ones go last.
+enum class SummaryBy { Day, Month, WholeRange, Hour, Week, Year };
 
 // `bytes` as the locale writes an integer, then its 1024-based figure: "1,610,612,736 (1.50 GiB)"
 // in American English. std::nullopt (a sum beyond 64 bits) gives "too large".
@@ -24,20 +24,29 @@ QString BytesText(const QLocale& locale, std::optional<std::int64_t> bytes);
 // with its figure in EiB.
 QString BytesText(const QLocale& locale, const ExactTotal& bytes);
 
+// The 1024-based figure alone, for the billing view where the rates need the room: "1.50 GiB";
+// "too large" as above. A sum over logs beyond 64 bits in EiB.
+QString ShortBytesText(const QLocale& locale, std::optional<std::int64_t> bytes);
+QString ShortBytesText(const QLocale& locale, const ExactTotal& bytes);
+
 // The share of `seconds` that `covered` takes, in percent with one decimal, rounded down so that
 // only a wholly covered period shows "100%": "99.9%", "0%". Empty when `seconds` is not positive.
 QString CoveredShareText(const QLocale& locale, std::int64_t covered, std::int64_t seconds);
 
-// The name of the period [start, end) (Unix seconds) in `zone`, for the table: a day as the
-// locale's short weekday and short date ("Tue 12/1/26"); a whole month as its name and year
-// ("December 2026"); anything else, such as a month cut by the range or the whole range, as its
-// first and last day ("12/1/26 – 12/15/26").
+// The name of the period [start, end) (Unix seconds) in `zone`, for the table: an hour as its
+// day, its start and the zone's abbreviation there, so that the hour shown twice when clocks go
+// back reads as two ("Sun 10/25/26 2:00 AM CEST", then "... CET"); a day as the locale's short
+// weekday and short date ("Tue 12/1/26"); a whole month as its name and year ("December 2026");
+// a whole year as its number; anything else, such as a week, a month from a billing day or one
+// cut by the range, or the whole range, as its first and last day ("12/1/26 – 12/15/26").
 QString PeriodName(const QLocale& locale, const QTimeZone& zone, SummaryBy by, std::int64_t start,
                    std::int64_t end);
 
-// A shorter name for the chart's axis: a day without its year ("12/1"), or with it where the
-// chart's days span years (`withYear`: "12/31/26"), a month as its short name and year
-// ("Dec 2026"), otherwise as PeriodName.
+// A shorter name for the chart's axis: an hour as its start ("2:00 AM"), or its date where it
+// starts a day; a day or a week without its year ("12/1"), or with it where the chart's days span
+// years (`withYear`: "12/31/26"), a month as its short name and year ("Dec 2026"), a month from a
+// billing day as its first and last day without the year ("1/31 – 2/27"), otherwise as
+// PeriodName.
 QString PeriodAxisName(const QLocale& locale, const QTimeZone& zone, SummaryBy by,
                        std::int64_t start, std::int64_t end, bool withYear = false);
 

@@ -4,11 +4,13 @@
 #include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QCompleter>
 #include <QDateEdit>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -30,6 +32,7 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QSignalBlocker>
+#include <QSpinBox>
 #include <QSplitter>
 #include <QSvgGenerator>
 #include <QTableView>
@@ -38,8 +41,10 @@
 
 #include <algorithm>
 #include <limits>
+#include <stdexcept>
 #include <utility>
 
+#include "billing_options.h"
 #include "date_time_picker.h"
 #include "dropped_logs.h"
 #include "error_box.h"
@@ -60,6 +65,7 @@ const QString kCsvFilter = QStringLiteral("CSV file (*.csv)");
 const QString kAnyFilter = QStringLiteral("Any file (*)");
 const QString kPngFilter = QStringLiteral("PNG image (*.png)");
 const QString kSvgFilter = QStringLiteral("SVG image (*.svg)");
+const QString kArchiveFilter = QStringLiteral("Rodozez archive (*.db *.sqlite *.sqlite3)");
 
 TDateEdit* MakeDateEdit(QWidget* parent, const QString& name) {
     auto* edit = new TDateEdit(parent);
@@ -152,9 +158,52 @@ TSummaryWindow::TSummaryWindow(QString applicationTitle, QWidget* owner)
     ByBox = new QComboBox(this);
     ByBox->setObjectName(QStringLiteral("ByBox"));
     ByBox->setAccessibleName(tr("Totals by"));
-    ByBox->addItem(tr("Day"), QVariant::fromValue(static_cast<int>(SummaryBy::Day)));
-    ByBox->addItem(tr("Month"), QVariant::fromValue(static_cast<int>(SummaryBy::Month)));
-    ByBox->addItem(tr("Whole range"), QVariant::fromValue(static_cast<int>(SummaryBy::WholeRange)));
+    for (const auto& [text, by] :
+         {std::pair{tr("Hour"), SummaryBy::Hour}, std::pair{tr("Day"), SummaryBy::Day},
+          std::pair{tr("Week"), SummaryBy::Week}, std::pair{tr("Month"), SummaryBy::Month},
+          std::pair{tr("Year"), SummaryBy::Year},
+          std::pair{tr("Whole range"), SummaryBy::WholeRange}})
+        ByBox->addItem(text, QVariant::fromValue(static_cast<int>(by)));
+    ByBox->setCurrentIndex(ByBox->findData(static_cast<int>(SummaryBy::Day)));
+
+    BillingDaySpin = new QSpinBox(this);
+    BillingDaySpin->setObjectName(QStringLiteral("BillingDaySpin"));
+    BillingDaySpin->setRange(1, 31);
+    BillingDaySpin->setAccessibleName(tr("Billing day"));
+    BillingDaySpin->setToolTip(
+        tr("Months start on this day; in a shorter month, on its last day."));
+    PercentileCheck = new QCheckBox(tr("&Percentile:"), this);
+    PercentileCheck->setObjectName(QStringLiteral("PercentileCheck"));
+    PercentileCheck->setToolTip(
+        tr("Give each period the percentile of its rates, sampled every 5 minutes, as "
+           "providers bill them."));
+    PercentileSpin = new QDoubleSpinBox(this);
+    PercentileSpin->setObjectName(QStringLiteral("PercentileSpin"));
+    PercentileSpin->setAccessibleName(tr("Percentile"));
+    PercentileSpin->setRange(0.1, 100);
+    PercentileSpin->setDecimals(1);
+    PercentileSpin->setValue(95);
+    CombineCheck = new QCheckBox(tr("Co&mbine logs as one bill"), this);
+    CombineCheck->setObjectName(QStringLiteral("CombineCheck"));
+    CombineCheck->setToolTip(tr("Sum all the logs as one bill: bytes and rates added period by "
+                                "period."));
+    ArchiveButton = new QPushButton(tr("&Archive..."), this);
+    ArchiveButton->setObjectName(QStringLiteral("ArchiveButton"));
+    ArchiveButton->setToolTip(tr("Read the rows a collector kept in an archive, and the logs' "
+                                 "rows for the seconds it lacks."));
+    ArchiveLabel = new QLabel(this);
+    ArchiveLabel->setObjectName(QStringLiteral("ArchiveLabel"));
+    ArchiveLabel->setTextFormat(Qt::PlainText);
+    ClearArchiveButton = new QPushButton(tr("C&lear"), this);
+    ClearArchiveButton->setObjectName(QStringLiteral("ClearArchiveButton"));
+    ClearArchiveButton->setAccessibleName(tr("Clear the archive"));
+    ClearArchiveButton->setToolTip(tr("Read the logs alone."));
+#ifndef RODOZEZ_ARCHIVE
+    // This build reads no archive.
+    ArchiveButton->hide();
+    ArchiveLabel->hide();
+    ClearArchiveButton->hide();
+#endif
 
     StatusLabel = new QLabel(this);
     StatusLabel->setObjectName(QStringLiteral("StatusLabel"));
@@ -179,6 +228,27 @@ TSummaryWindow::TSummaryWindow(QString applicationTitle, QWidget* owner)
     controls->addWidget(ByBox);
     controls->addStretch(1);
     controls->addWidget(SaveButton);
+
+    auto* billing = new QHBoxLayout;
+    m_billingDayLabel = MakeLabel(this, tr("Billing &day:"), BillingDaySpin);
+    billing->addWidget(m_billingDayLabel);
+    billing->addWidget(BillingDaySpin);
+    billing->addSpacing(12);
+    billing->addWidget(PercentileCheck);
+    billing->addWidget(PercentileSpin);
+    billing->addSpacing(12);
+    billing->addWidget(CombineCheck);
+    billing->addSpacing(12);
+    billing->addWidget(ArchiveButton);
+    billing->addWidget(ArchiveLabel);
+    billing->addWidget(ClearArchiveButton);
+    billing->addStretch(1);
+
+    EstimateLabel = new QLabel(this);
+    EstimateLabel->setObjectName(QStringLiteral("EstimateLabel"));
+    EstimateLabel->setWordWrap(true);
+    EstimateLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    EstimateLabel->hide();
 
     ErrorList = new QListWidget(this);
     ErrorList->setObjectName(QStringLiteral("ErrorList"));
@@ -232,7 +302,9 @@ TSummaryWindow::TSummaryWindow(QString applicationTitle, QWidget* owner)
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(controls);
+    layout->addLayout(billing);
     layout->addWidget(StatusLabel);
+    layout->addWidget(EstimateLabel);
     layout->addWidget(ErrorList);
     layout->addWidget(splitter, 1);
 
@@ -253,6 +325,10 @@ TSummaryWindow::TSummaryWindow(QString applicationTitle, QWidget* owner)
                                                            : QStringLiteral("png"));
     });
     ChartDialog->installEventFilter(this);
+    ArchiveDialog = MakeFileDialog(this, QStringLiteral("ArchiveDialog"), QFileDialog::AcceptOpen,
+                                   {kArchiveFilter, kAnyFilter});
+    ArchiveDialog->setFileMode(QFileDialog::ExistingFile);
+    ArchiveDialog->installEventFilter(this);
     SaveChart1 = new QAction(tr("Save Chart as &Image..."), Chart);
     SaveChart1->setObjectName(QStringLiteral("SaveChart1"));
     Chart->addAction(SaveChart1);
@@ -269,6 +345,16 @@ TSummaryWindow::TSummaryWindow(QString applicationTitle, QWidget* owner)
     connect(ToDate, &QDateEdit::dateChanged, this, &TSummaryWindow::ScheduleRecompute);
     connect(ZoneBox, &QComboBox::currentIndexChanged, this, &TSummaryWindow::ScheduleRecompute);
     connect(ByBox, &QComboBox::currentIndexChanged, this, &TSummaryWindow::ScheduleRecompute);
+    connect(ByBox, &QComboBox::currentIndexChanged, this, &TSummaryWindow::UpdateBillingControls);
+    connect(BillingDaySpin, &QSpinBox::valueChanged, this, &TSummaryWindow::ScheduleRecompute);
+    connect(PercentileCheck, &QCheckBox::toggled, this, &TSummaryWindow::ScheduleRecompute);
+    connect(PercentileCheck, &QCheckBox::toggled, this, &TSummaryWindow::UpdateBillingControls);
+    connect(PercentileSpin, &QDoubleSpinBox::valueChanged, this,
+            &TSummaryWindow::ScheduleRecompute);
+    connect(CombineCheck, &QCheckBox::toggled, this, &TSummaryWindow::ScheduleRecompute);
+    connect(ArchiveButton, &QPushButton::clicked, this, &TSummaryWindow::ArchiveButtonClick);
+    connect(ClearArchiveButton, &QPushButton::clicked, this,
+            &TSummaryWindow::ClearArchiveButtonClick);
     connect(SaveButton, &QPushButton::clicked, this, &TSummaryWindow::SaveButtonClick);
     // Ctrl+S saves, Esc and Ctrl+W close the window, from anywhere in it.
     Save1 = new QAction(tr("Save as CSV"), this);
@@ -293,8 +379,13 @@ TSummaryWindow::TSummaryWindow(QString applicationTitle, QWidget* owner)
     // Logs dropped here open in place of those shown.
     setAcceptDrops(true);
     LoadChoices();
+    UpdateBillingControls();
     connect(ZoneBox, &QComboBox::currentIndexChanged, this, &TSummaryWindow::SaveChoices);
     connect(ByBox, &QComboBox::currentIndexChanged, this, &TSummaryWindow::SaveChoices);
+    connect(BillingDaySpin, &QSpinBox::valueChanged, this, &TSummaryWindow::SaveChoices);
+    connect(PercentileCheck, &QCheckBox::toggled, this, &TSummaryWindow::SaveChoices);
+    connect(PercentileSpin, &QDoubleSpinBox::valueChanged, this, &TSummaryWindow::SaveChoices);
+    connect(CombineCheck, &QCheckBox::toggled, this, &TSummaryWindow::SaveChoices);
 
     // Wide enough for a log's name beside the five figures of a row.
     resize(1040, 640);
@@ -329,12 +420,7 @@ void TSummaryWindow::OpenLogs(const QStringList& paths) {
                        : tr("Summary of %1 logs").arg(QLocale().toString(paths.size())));
     // The days the logs cover become the range, and the view over them comes from the same
     // reading of the logs.
-    SummaryRequest request;
-    request.paths = m_paths;
-    request.by = ChosenBy();
-    request.zone = ChosenZone();
-    request.range = WholeDays(FromDate->date(), ToDate->date(), request.zone);
-    Start(std::move(request), true);
+    Start(ChosenRequest(), true);
     show();
     raise();
     activateWindow();
@@ -366,12 +452,64 @@ void TSummaryWindow::ScheduleRecompute() {
 }
 
 void TSummaryWindow::Recompute() {
+    Start(ChosenRequest(), false);
+}
+
+SummaryRequest TSummaryWindow::ChosenRequest() const {
     SummaryRequest request;
     request.paths = m_paths;
     request.by = ChosenBy();
     request.zone = ChosenZone();
     request.range = WholeDays(FromDate->date(), ToDate->date(), request.zone);
-    Start(std::move(request), false);
+    // As the command line takes them: a billing day only by month.
+    if (request.by == SummaryBy::Month)
+        request.billingDay = BillingDaySpin->value();
+    if (PercentileCheck->isChecked()) {
+        try {
+            request.percentile = ReadPercentile(
+                QString::number(PercentileSpin->value(), 'f', PercentileSpin->decimals())
+                    .toStdString());
+        } catch (const std::invalid_argument&) {
+            // The spin box holds no other value.
+        }
+    }
+    request.combine = CombineCheck->isChecked();
+    request.archive = m_archive;
+    return request;
+}
+
+void TSummaryWindow::UpdateBillingControls() {
+    const bool byMonth = ChosenBy() == SummaryBy::Month;
+    BillingDaySpin->setEnabled(byMonth);
+    m_billingDayLabel->setEnabled(byMonth);
+    PercentileSpin->setEnabled(PercentileCheck->isChecked());
+    ArchiveLabel->setText(m_archive.isEmpty() ? tr("No archive") : QFileInfo(m_archive).fileName());
+    ArchiveLabel->setToolTip(QDir::toNativeSeparators(m_archive));
+    ClearArchiveButton->setEnabled(!m_archive.isEmpty());
+}
+
+void TSummaryWindow::ArchiveButtonClick() {
+    if (!m_archive.isEmpty())
+        ArchiveDialog->selectFile(m_archive);
+    if (ArchiveDialog->exec() != QDialog::Accepted)
+        return;
+    const QStringList files = ArchiveDialog->selectedFiles();
+    if (files.isEmpty())
+        return;
+    m_archive = files.first();
+    UpdateBillingControls();
+    SaveChoices();
+    ScheduleRecompute();
+}
+
+void TSummaryWindow::ClearArchiveButtonClick() {
+    if (m_archive.isEmpty())
+        return;
+    m_archive.clear();
+    UpdateBillingControls();
+    SaveChoices();
+    ScheduleRecompute();
+    ArchiveButton->setFocus(); // the button just pressed is disabled now
 }
 
 void TSummaryWindow::Start(SummaryRequest request, bool fitDates) {
@@ -427,6 +565,9 @@ void TSummaryWindow::Show(std::shared_ptr<const SummaryOutcome> outcome) {
     Model->SetOutcome(m_shown);
     Chart->SetOutcome(m_shown);
     Grid->setColumnHidden(SummaryModel::LogColumn, Model->SummedLogCount() <= 1);
+    for (const int column : {SummaryModel::InRateColumn, SummaryModel::OutRateColumn,
+                             SummaryModel::SumRateColumn, SummaryModel::ResolutionColumn})
+        Grid->setColumnHidden(column, !Model->HasPercentile());
     FitColumns();
     Grid->scrollToTop(); // new results are read from their first period
 
@@ -442,6 +583,7 @@ void TSummaryWindow::Show(std::shared_ptr<const SummaryOutcome> outcome) {
                                   2 * ErrorList->frameWidth() + 2);
     ErrorList->setVisible(lines > 0);
 
+    ShowEstimates();
     const SummaryRange& range = m_shown->request.range;
     if (range.start && range.end && *range.start >= *range.end)
         StatusLabel->setText(tr("The range is empty: To is before From."));
@@ -449,6 +591,38 @@ void TSummaryWindow::Show(std::shared_ptr<const SummaryOutcome> outcome) {
         StatusLabel->clear();
     SaveButton->setEnabled(true);
     emit ResultsShown();
+}
+
+void TSummaryWindow::ShowEstimates() {
+    // What the running period comes to, as the command line's table says under a log's block.
+    const QLocale locale;
+    QStringList lines;
+    const bool named = m_shown->logs.size() > 1;
+    for (const LogOutcome& log : m_shown->logs) {
+        if (!log.estimate)
+            continue;
+        const RowEstimate& estimate = *log.estimate;
+        const auto bytes = [&locale](const std::optional<std::int64_t>& value) {
+            return value ? BytesText(locale, value) : tr("unknown");
+        };
+        const QString period =
+            PeriodName(locale, m_shown->request.zone, m_shown->request.by, estimate.periodStart,
+                       estimate.periodStart + estimate.periodSeconds);
+        QString line = tr("Estimate for the whole of %1: in %2, out %3")
+                           .arg(period, bytes(estimate.inBytes), bytes(estimate.outBytes));
+        if (named)
+            line = QFileInfo(log.path).fileName() + QStringLiteral(": ") + line;
+        lines << line;
+    }
+    // A few lines at most; all of them in the tool tip.
+    constexpr int kShown = 3;
+    QStringList shown = lines.mid(0, kShown);
+    if (lines.size() > kShown)
+        shown << tr("and %1 more logs' estimates (in the tool tip)")
+                     .arg(locale.toString(lines.size() - kShown));
+    EstimateLabel->setText(shown.join(u'\n'));
+    EstimateLabel->setToolTip(lines.size() > kShown ? lines.join(u'\n') : QString());
+    EstimateLabel->setVisible(!lines.isEmpty());
 }
 
 void TSummaryWindow::FitColumns() {
@@ -494,6 +668,11 @@ QString PlainCellText(const QModelIndex& cell) {
         if (value.isValid())
             return QString::number(value.toDouble() * 100, 'f', 1);
         break;
+    case SummaryModel::InRateColumn:
+    case SummaryModel::OutRateColumn:
+    case SummaryModel::SumRateColumn:
+        // Bits per second, as the command line's CSV gives them.
+        return value.isValid() ? QString::number(value.toLongLong()) : QString();
     default:
         break;
     }
@@ -614,6 +793,13 @@ void TSummaryWindow::LoadChoices() {
     const int by = ByBox->findData(settings.value(QStringLiteral("summary/by")));
     if (by >= 0)
         ByBox->setCurrentIndex(by);
+    BillingDaySpin->setValue(settings.value(QStringLiteral("summary/billingDay"), 1).toInt());
+    PercentileCheck->setChecked(settings.value(QStringLiteral("summary/percentileOn")).toBool());
+    PercentileSpin->setValue(settings.value(QStringLiteral("summary/percentile"), 95).toDouble());
+    CombineCheck->setChecked(settings.value(QStringLiteral("summary/combine")).toBool());
+#ifdef RODOZEZ_ARCHIVE
+    m_archive = settings.value(QStringLiteral("summary/archive")).toString();
+#endif
     const QString folder = settings.value(QStringLiteral("summary/folder")).toString();
     if (!folder.isEmpty() && QFileInfo(folder).isDir())
         LogsDialog->setDirectory(folder);
@@ -633,6 +819,11 @@ void TSummaryWindow::SaveChoices() const {
     QSettings settings = Choices();
     settings.setValue(QStringLiteral("summary/zone"), ZoneBox->currentData());
     settings.setValue(QStringLiteral("summary/by"), ByBox->currentData());
+    settings.setValue(QStringLiteral("summary/billingDay"), BillingDaySpin->value());
+    settings.setValue(QStringLiteral("summary/percentileOn"), PercentileCheck->isChecked());
+    settings.setValue(QStringLiteral("summary/percentile"), PercentileSpin->value());
+    settings.setValue(QStringLiteral("summary/combine"), CombineCheck->isChecked());
+    settings.setValue(QStringLiteral("summary/archive"), m_archive);
     if (!m_paths.isEmpty()) {
         settings.setValue(QStringLiteral("summary/logs"), m_paths);
         settings.setValue(QStringLiteral("summary/folder"),
@@ -722,7 +913,8 @@ bool TSummaryWindow::eventFilter(QObject* watched, QEvent* event) {
     }
     if (watched == Grid->viewport() && event->type() == QEvent::Resize && m_shown)
         FitColumns();
-    if ((watched == LogsDialog || watched == CsvDialog || watched == ChartDialog) &&
+    if ((watched == LogsDialog || watched == CsvDialog || watched == ChartDialog ||
+         watched == ArchiveDialog) &&
         event->type() == QEvent::Show) {
         auto* dialog = static_cast<QWidget*>(watched);
         const QScreen* monitor = m_owner ? m_owner->screen() : screen();

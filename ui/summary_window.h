@@ -1,6 +1,8 @@
 #pragma once
-// The summary window: several logs totalled by day, by month or over the whole range, in any
-// zone, as a chart above a table; its choices kept between runs. Any change of range, zone or
+// The summary window: several logs totalled by hour, day, week, month (from a billing day), year
+// or over the whole range, in any zone, as a chart above a table; with a percentile, the rates
+// a provider bills and the running period's estimate; the logs alone or as one bill, from an
+// archive too; its choices kept between runs. Any change of range, zone or
 // grouping sums the logs again on a worker thread; the window keeps showing the last results until
 // the new ones are in, so it never stops painting or taking input.
 
@@ -15,12 +17,15 @@
 #include "summary_job.h"
 
 class QAction;
+class QCheckBox;
 class QComboBox;
+class QDoubleSpinBox;
 class QFileDialog;
 class QLabel;
 class QListWidget;
 class QPrinter;
 class QPushButton;
+class QSpinBox;
 class QTableView;
 
 namespace rodozez {
@@ -61,6 +66,11 @@ public:
     // Puts SelectedRowsText() on the clipboard; Copy2Click, the plain numbers.
     void Copy1Click();
     void Copy2Click();
+    // The archive's file dialog; the archive chosen is read from then on, and kept.
+    void ArchiveButtonClick();
+    // Reads the logs alone again.
+    void ClearArchiveButtonClick();
+
     // Asks for a file and writes the shown results in the command line's CSV.
     void SaveButtonClick();
     // Asks for a file and writes the chart as shown: SVG for a name ending in .svg, else PNG.
@@ -73,6 +83,18 @@ public:
     TDateEdit* ToDate;
     QComboBox* ZoneBox;
     QComboBox* ByBox;
+    // The billing choices, as rodozez-sum --summary's --billing-day (only by month),
+    // --percentile, --combine and --archive.
+    QSpinBox* BillingDaySpin;
+    QCheckBox* PercentileCheck;
+    QDoubleSpinBox* PercentileSpin;
+    QCheckBox* CombineCheck;
+    QPushButton* ArchiveButton;
+    QLabel* ArchiveLabel;
+    QPushButton* ClearArchiveButton;
+    QFileDialog* ArchiveDialog;
+    // The running period's estimate, where the results have one.
+    QLabel* EstimateLabel;
     QPushButton* SaveButton;
     QLabel* StatusLabel;
     QListWidget* ErrorList;
@@ -113,6 +135,11 @@ private:
     void Show(std::shared_ptr<const SummaryOutcome> outcome);
     QTimeZone ChosenZone() const;
     SummaryBy ChosenBy() const;
+    // The request the controls make for `m_paths`.
+    SummaryRequest ChosenRequest() const;
+    // The billing day only by month; the percentile's value only with it; the archive's name.
+    void UpdateBillingControls();
+    void ShowEstimates();
     void WriteCsv(const QString& path);
     void WriteChart(const QString& path);
     void PrintChart(QPrinter& printer);
@@ -126,6 +153,8 @@ private:
     QString m_title;
     QWidget* m_owner;
     QStringList m_paths;
+    QString m_archive; // the archive read beside the logs; empty: none
+    QLabel* m_billingDayLabel = nullptr;
     std::shared_ptr<const SummaryOutcome> m_shown;
     std::shared_ptr<std::atomic<bool>> m_cancel;
     std::uint64_t m_generation = 0;

@@ -5,11 +5,13 @@
 // moves the days.
 #include <QAccessible>
 #include <QCalendarWidget>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QCompleter>
 #include <QDateEdit>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -26,6 +28,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSettings>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -44,10 +47,15 @@
 #include "load_first_last_date.h"
 #include "main_window.h"
 #include "modal.h"
+#ifdef RODOZEZ_ARCHIVE
+#include "archive_summary.h"
+#include "collector.h"
+#endif
 #include "rate_percentile.h"
 #include "regional_settings.h"
 #include "summary.h"
 #include "summary_chart.h"
+#include "summary_formats.h"
 #include "summary_job.h"
 #include "summary_model.h"
 #include "summary_window.h"
@@ -62,15 +70,16 @@ using test::WhenModalShows;
 namespace {
 
 // An MRTG-like log: its first line, then `count` entries `step` seconds apart from `newest`
-// back, with rates that change from entry to entry.
+// back, with rates that change from entry to entry; the maxima `maxFactor` times the rates.
 QByteArray MakeLog(std::int64_t newest, std::int64_t step, int count, std::int64_t in,
-                   std::int64_t out) {
+                   std::int64_t out, int maxFactor = 1) {
     QByteArray text = QByteArray::number(newest) + " 123456 654321\n";
     for (int i = 0; i < count; ++i) {
-        const QByteArray inRate = QByteArray::number(in + 7 * i);
-        const QByteArray outRate = QByteArray::number(out + 3 * i);
-        text += QByteArray::number(newest - i * step) + ' ' + inRate + ' ' + outRate + ' ' +
-                inRate + ' ' + outRate + '\n';
+        const std::int64_t inRate = in + 7 * i;
+        const std::int64_t outRate = out + 3 * i;
+        text += QByteArray::number(newest - i * step) + ' ' + QByteArray::number(inRate) + ' ' +
+                QByteArray::number(outRate) + ' ' + QByteArray::number(inRate * maxFactor) + ' ' +
+                QByteArray::number(outRate * maxFactor) + '\n';
     }
     return text;
 }
@@ -139,6 +148,11 @@ private slots:
     void droppedLogsOpenInEitherWindow();
     void choicesAreKeptAcrossARestart();
     void printsTheChartToAPdf();
+    void billingViewHoldsTheCoresFigures_data();
+    void billingViewHoldsTheCoresFigures();
+    void coarsePercentileSaysWhyInItsToolTip();
+    void billingDayIsOnlyForMonths();
+    void billingChoicesAreKeptAcrossARestart();
 
 private:
     // Log > Summary with `paths` typed into the file dialog (cancelled when empty); waits for
@@ -146,6 +160,10 @@ private:
     void SummaryFromMenu(const QStringList& paths);
     // Sets the range, zone ("UTC" or "local") and grouping as a user would, and waits for the sum.
     void Choose(QDate from, QDate to, const QString& zone, SummaryBy by);
+    // Types part of a zone's name into the zone box and picks it from the list, as a user would.
+    void ChooseZone(const QString& zone);
+    // The file dialog of the Archive button, `path` typed into it.
+    void ChooseArchive(const QString& path);
     void WaitForResults();
     QString WriteLog(const QString& name, const QByteArray& bytes) const;
     std::vector<RowValues> TableRows() const;
@@ -237,18 +255,53 @@ void SummaryWindowTest::Choose(QDate from, QDate to, const QString& zone, Summar
     TSummaryWindow* window = Window();
     window->FromDate->setDate(from);
     window->ToDate->setDate(to);
-    // Day, Month, Whole range.
     // The zone box from the keyboard: UTC first, the system's zone next.
     while (window->ZoneBox->currentIndex() > 0)
         QTest::keyClick(window->ZoneBox, Qt::Key_Up);
     if (zone == QStringLiteral("local"))
         QTest::keyClick(window->ZoneBox, Qt::Key_Down);
+    // Hour, Day, Week, Month, Year, Whole range: down from the first to the one wanted.
     QTest::keyClick(window->ByBox, Qt::Key_Home);
-    for (int i = 0; i < static_cast<int>(by); ++i)
+    for (int i = 0;
+         i < window->ByBox->count() && window->ByBox->currentData().toInt() != static_cast<int>(by);
+         ++i)
         QTest::keyClick(window->ByBox, Qt::Key_Down);
     QCOMPARE(window->ZoneBox->currentData().toString(), zone);
     QCOMPARE(window->ByBox->currentData().toInt(), static_cast<int>(by));
     WaitForResults();
+}
+
+void SummaryWindowTest::ChooseZone(const QString& zone) {
+    TSummaryWindow* window = Window();
+    QVERIFY(test::KeepActive(window));
+    QTest::keyClick(window, Qt::Key_Z, Qt::AltModifier);
+    QTRY_VERIFY(window->ZoneBox->hasFocus());
+    QLineEdit* edit = window->ZoneBox->lineEdit();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, zone);
+    QAbstractItemView* popup = window->ZoneBox->completer()->popup();
+    QTRY_VERIFY(popup->isVisible());
+    int row = 0;
+    while (row < popup->model()->rowCount() &&
+           popup->model()->index(row, 0).data().toString() != zone)
+        ++row;
+    QVERIFY(row < popup->model()->rowCount());
+    for (int i = 0; i <= row; ++i)
+        QTest::keyClick(popup, Qt::Key_Down);
+    QTest::keyClick(popup, Qt::Key_Return);
+    QTRY_COMPARE(window->ZoneBox->currentData().toString(), zone);
+    WaitForResults();
+}
+
+void SummaryWindowTest::ChooseArchive(const QString& path) {
+    bool* met = &m_dialogMet;
+    *met = false;
+    WhenModalShows<QFileDialog>([=](QFileDialog* dialog) {
+        *met = dialog->objectName() == QStringLiteral("ArchiveDialog");
+        TypeFileName(dialog, path);
+    });
+    QTest::mouseClick(Window()->ArchiveButton, Qt::LeftButton);
+    QVERIFY(m_dialogMet);
 }
 
 // Whether `image` has a pixel of `colour`.
@@ -881,8 +934,10 @@ void SummaryWindowTest::sortsKeepingTotalsLastAndCopiesRows() {
     QString want = QStringLiteral("Period\tLog\tIn\tOut\tIn + out\tCovered\n");
     for (int row : {0, 9}) {
         QStringList cells;
-        for (int column = 0; column < SummaryModel::kColumnCount; ++column)
-            cells << grid->model()->index(row, column).data().toString();
+        for (int column = 0; column < SummaryModel::kColumnCount; ++column) {
+            if (!grid->isColumnHidden(column)) // without a percentile, its columns are hidden
+                cells << grid->model()->index(row, column).data().toString();
+        }
         want += cells.join(u'\t') + u'\n';
     }
     QCOMPARE(QGuiApplication::clipboard()->text(), want);
@@ -1270,6 +1325,337 @@ void SummaryWindowTest::printsTheChartToAPdf() {
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.read(5) == "%PDF-");
     QVERIFY(file.size() > 1000);
+}
+
+void SummaryWindowTest::billingViewHoldsTheCoresFigures_data() {
+    QTest::addColumn<QString>("logs"); // the logs' letters, see below
+    QTest::addColumn<QString>("zone");
+    QTest::addColumn<int>("by");
+    QTest::addColumn<int>("billingDay");
+    QTest::addColumn<bool>("combine");
+    QTest::addColumn<bool>("archive");
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("to");
+    QTest::addColumn<int>("rows"); // the periods the table shows
+    // H: 5-minute rows over 2026-10-24 to 10-26 UTC, over the night Berlin's clocks go back.
+    QTest::newRow("an hour repeated at a clock change")
+        << "H"
+        << "Europe/Berlin" << static_cast<int>(SummaryBy::Hour) << 1 << false << false
+        << QDate(2026, 10, 25) << QDate(2026, 10, 25) << 25;
+    // D: half hours over 45 days up to 2026-03-05, maxima above the rates.
+    QTest::newRow("billing day 31") << "D"
+                                    << "UTC" << static_cast<int>(SummaryBy::Month) << 31 << false
+                                    << false << QDate(2026, 1, 15) << QDate(2026, 3, 5) << 3;
+    QTest::newRow("two logs as one bill") << "AD"
+                                          << "UTC" << static_cast<int>(SummaryBy::Day) << 1 << true
+                                          << false << QDate(2026, 2, 27) << QDate(2026, 3, 3) << 5;
+    // E: 5-minute rows in the archive, the live log since averaged into 2-hour rows.
+    QTest::newRow("an archive") << "E"
+                                << "UTC" << static_cast<int>(SummaryBy::Day) << 1 << false << true
+                                << QDate(2026, 3, 3) << QDate(2026, 3, 5) << 3;
+}
+
+void SummaryWindowTest::billingViewHoldsTheCoresFigures() {
+    QFETCH(QString, logs);
+    QFETCH(QString, zone);
+    QFETCH(int, by);
+    QFETCH(int, billingDay);
+    QFETCH(bool, combine);
+    QFETCH(bool, archive);
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    QFETCH(int, rows);
+#ifndef RODOZEZ_ARCHIVE
+    if (archive)
+        QSKIP("This build reads no archive");
+#endif
+    const QString archivePath = m_folder.filePath(QStringLiteral("archive.db"));
+    QFile::remove(archivePath);
+    QStringList paths;
+    for (const QChar log : logs) {
+        if (log == u'A')
+            paths << m_logA;
+        if (log == u'D')
+            paths << WriteLog(QStringLiteral("d.log"),
+                              MakeLog(Utc(2026, 3, 5), 1800, 48 * 45, 400000, 90000, 2));
+        if (log == u'H')
+            paths << WriteLog(QStringLiteral("h.log"),
+                              MakeLog(Utc(2026, 10, 26), 300, 12 * 72, 300000, 100000));
+#ifdef RODOZEZ_ARCHIVE
+        if (log == u'E') {
+            // The collector keeps the 5-minute rows; MRTG then averages them away.
+            const QString path = WriteLog(QStringLiteral("e.log"),
+                                          MakeLog(Utc(2026, 3, 5), 300, 12 * 48, 300000, 100000));
+            CollectLog(*OpenSqliteArchive(Utf8(archivePath), ArchiveMode::Collect), Utf8(path));
+            QCOMPARE(WriteLog(QStringLiteral("e.log"),
+                              MakeLog(Utc(2026, 3, 6), 7200, 12 * 3, 250000, 80000, 3)),
+                     path);
+            paths << path;
+        }
+#endif
+    }
+
+    // The choices made as a user makes them.
+    SummaryFromMenu(paths);
+    TSummaryWindow* window = Window();
+    Choose(from, to, QStringLiteral("UTC"), static_cast<SummaryBy>(by));
+    if (zone != QStringLiteral("UTC"))
+        ChooseZone(zone);
+    if (billingDay != 1) {
+        QVERIFY(test::KeepActive(window));
+        QTest::keyClick(window, Qt::Key_D, Qt::AltModifier);
+        QTRY_VERIFY(window->BillingDaySpin->hasFocus());
+        QTest::keyClick(window->BillingDaySpin, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(window->BillingDaySpin, QString::number(billingDay));
+    }
+    QTest::mouseClick(window->PercentileCheck, Qt::LeftButton);
+    QCOMPARE(window->PercentileSpin->value(), 95.0);
+    if (combine)
+        QTest::mouseClick(window->CombineCheck, Qt::LeftButton);
+    if (archive)
+        ChooseArchive(archivePath);
+    WaitForResults();
+    const SummaryOutcome& outcome = *window->Outcome();
+    QCOMPARE(outcome.request.billingDay, billingDay);
+    QCOMPARE(outcome.request.percentile, std::optional(Percentile::FromText("95")));
+
+    // The core, asked directly.
+    const QTimeZone tz =
+        zone == QStringLiteral("UTC") ? QTimeZone::utc() : QTimeZone(zone.toUtf8());
+    const PeriodKind kinds[] = {PeriodKind::Day,  PeriodKind::Month, PeriodKind::WholeRange,
+                                PeriodKind::Hour, PeriodKind::Week,  PeriodKind::Year};
+    SummaryQuery query;
+    for (const QString& path : paths)
+        query.logs.push_back({Utf8(path), Utf8(path), Utf8(path)});
+    query.range = WholeDays(from, to, tz);
+    query.by = kinds[by];
+    query.percentile = Percentile::FromText("95");
+    if (combine)
+        query.bill = Utf8(BillName());
+#ifdef RODOZEZ_ARCHIVE
+    std::unique_ptr<Archive> opened;
+    if (archive) {
+        opened = OpenSqliteArchive(Utf8(archivePath), ArchiveMode::Read);
+        query.sources = ArchiveSources(*opened);
+    }
+#endif
+    const std::unique_ptr<SummaryCalendar> calendar = ZoneCalendars(tz, billingDay)(query.by);
+    std::vector<LogResult> results;
+    SumInOrder(query, *calendar,
+               [&results](const LogToSum&, LogResult& result) { results.push_back(result); });
+    QCOMPARE(results.size(), std::size_t{1});
+    const LogResult& core = results.front();
+    QVERIFY(core.error.empty());
+    QCOMPARE(core.rows.size(), static_cast<std::size_t>(rows));
+    QCOMPARE(core.percentiles.size(), core.rows.size());
+
+    const QAbstractItemModel* model = window->Grid->model();
+    QCOMPARE(model->rowCount(), rows + 1); // and the totals row
+    for (const int column : {SummaryModel::InRateColumn, SummaryModel::OutRateColumn,
+                             SummaryModel::SumRateColumn, SummaryModel::ResolutionColumn})
+        QVERIFY(!window->Grid->isColumnHidden(column));
+    QCOMPARE(model->headerData(SummaryModel::SumRateColumn, Qt::Horizontal).toString(),
+             QStringLiteral("95th in + out"));
+    QStringList names;
+    for (int row = 0; row < rows; ++row) {
+        const PeriodTotals& totals = core.rows[static_cast<std::size_t>(row)];
+        const PercentileRow& rates = core.percentiles[static_cast<std::size_t>(row)];
+        const auto cell = [&](int column, int role = Qt::DisplayRole) {
+            return model->index(row, column).data(role);
+        };
+        QCOMPARE(cell(SummaryModel::PeriodColumn, SummaryModel::SortRole).toLongLong(),
+                 totals.start);
+        QCOMPARE(cell(SummaryModel::InColumn, SummaryModel::SortRole).toLongLong(), totals.inBytes);
+        QCOMPARE(cell(SummaryModel::OutColumn, SummaryModel::SortRole).toLongLong(),
+                 totals.outBytes);
+        QCOMPARE(cell(SummaryModel::InColumn, Qt::ToolTipRole).toString(),
+                 BytesText(QLocale(), totals.inBytes));
+        // The rate cells are the command line's table's.
+        const std::pair<int, std::pair<std::optional<std::int64_t>, std::optional<std::int64_t>>>
+            figures[] = {{SummaryModel::InRateColumn, {rates.inPercentile, rates.inUpper}},
+                         {SummaryModel::OutRateColumn, {rates.outPercentile, rates.outUpper}},
+                         {SummaryModel::SumRateColumn, {rates.totalPercentile, rates.totalUpper}}};
+        for (const auto& [column, figure] : figures) {
+            std::string text;
+            AppendRateCellText(text, figure.first, figure.second);
+            QCOMPARE(cell(column).toString(), QString::fromStdString(text));
+            QCOMPARE(cell(column, SummaryModel::SortRole).toLongLong(), figure.first.value());
+        }
+        std::string resolution;
+        AppendResolutionText(resolution, rates.longestStretchSeconds);
+        QCOMPARE(cell(SummaryModel::ResolutionColumn).toString(),
+                 QString::fromStdString(resolution));
+        names << cell(SummaryModel::PeriodColumn).toString();
+    }
+    QCOMPARE(names.removeDuplicates(), 0); // every period named apart
+    if (by == static_cast<int>(SummaryBy::Hour)) {
+        // The hour the clocks go back is two rows, named apart.
+        QCOMPARE(names[2], QStringLiteral("Sun 10/25/26 2:00 AM CEST"));
+        QCOMPARE(names[3], QStringLiteral("Sun 10/25/26 2:00 AM CET"));
+    }
+    if (archive) // the archive's 5-minute rows, not the live log's 2-hour ones
+        QCOMPARE(model->index(0, SummaryModel::ResolutionColumn).data().toString(),
+                 QStringLiteral("5-minute rows"));
+
+    // The running period's estimate, where the core gives one.
+    if (core.estimate) {
+        QVERIFY(window->EstimateLabel->isVisible());
+        QVERIFY2(window->EstimateLabel->text().contains(
+                     BytesText(QLocale(), core.estimate->inBytes.value())),
+                 qPrintable(window->EstimateLabel->text()));
+    }
+    QCOMPARE(by == static_cast<int>(SummaryBy::Month), core.estimate.has_value());
+
+    // The percentile's line on the chart, one log or one bill shown.
+    QVERIFY(window->Chart->PercentileLineY(0) >= 0);
+    QVERIFY(HasColour(window->Chart->grab().toImage(), TSummaryChart::PercentileColour()));
+
+    // And the shown results are the command line's, byte for byte.
+    const char* byNames[] = {"day", "month", "", "hour", "week", "year"};
+    QStringList arguments{"--summary",
+                          "--format",
+                          "csv",
+                          "--tz",
+                          zone,
+                          "--start",
+                          from.toString(Qt::ISODate),
+                          "--end",
+                          to.toString(Qt::ISODate),
+                          "--percentile",
+                          "95",
+                          "--by",
+                          byNames[by]};
+    if (billingDay != 1)
+        arguments << "--billing-day" << QString::number(billingDay);
+    if (combine)
+        arguments << "--combine" << BillName();
+    if (archive)
+        arguments << "--archive" << archivePath;
+    QProcess sum;
+    sum.start(QStringLiteral(RODOZEZ_SUM), arguments + paths);
+    QVERIFY(sum.waitForFinished(20000));
+    QCOMPARE(sum.exitCode(), 0);
+    QCOMPARE(QByteArray::fromStdString(SummaryCsv(outcome)), sum.readAllStandardOutput());
+}
+
+void SummaryWindowTest::coarsePercentileSaysWhyInItsToolTip() {
+    // D's half hours with maxima twice their rates; F's 5-minute rows over the same day.
+    const QString d =
+        WriteLog(QStringLiteral("d.log"), MakeLog(Utc(2026, 3, 5), 1800, 48 * 3, 400000, 90000, 2));
+    const QString f =
+        WriteLog(QStringLiteral("f.log"), MakeLog(Utc(2026, 3, 5), 300, 12 * 24, 400000, 90000));
+    SummaryFromMenu({d, f});
+    Choose(QDate(2026, 3, 4), QDate(2026, 3, 4), QStringLiteral("UTC"), SummaryBy::Day);
+    QTest::mouseClick(Window()->PercentileCheck, Qt::LeftButton);
+    WaitForResults();
+    const QAbstractItemModel* model = Window()->Grid->model();
+    QCOMPARE(model->rowCount(), 4); // D, F, all logs, total
+    QCOMPARE(model->index(0, SummaryModel::LogColumn).data().toString(), QStringLiteral("d.log"));
+
+    const QModelIndex coarse = model->index(0, SummaryModel::SumRateColumn);
+    QVERIFY2(coarse.data().toString().contains(QStringLiteral(", at most ")),
+             qPrintable(coarse.data().toString()));
+    const QString tip = coarse.data(Qt::ToolTipRole).toString();
+    QVERIFY2(
+        tip.contains(QStringLiteral("30-minute rows")) &&
+            tip.contains(QStringLiteral("95th percentile")) &&
+            tip.contains(QStringLiteral("at most ")) &&
+            tip.contains(
+                model->index(0, SummaryModel::SumRateColumn).data(SummaryModel::UpperRole).isValid()
+                    ? QStringLiteral("largest rates")
+                    : QStringLiteral("no bound")),
+        qPrintable(tip));
+    QCOMPARE(model->index(0, SummaryModel::ResolutionColumn).data().toString(),
+             QStringLiteral("30-minute rows"));
+    // F's own figures are the true ones: nothing to explain.
+    QCOMPARE(model->index(1, SummaryModel::ResolutionColumn).data().toString(),
+             QStringLiteral("5-minute rows"));
+    QVERIFY(
+        model->index(1, SummaryModel::SumRateColumn).data(Qt::ToolTipRole).toString().isEmpty());
+    QVERIFY(!model->index(1, SummaryModel::SumRateColumn).data().toString().contains(u','));
+    // Two logs apart make no bill: no line.
+    QCOMPARE(Window()->Chart->PercentileLineY(0), -1);
+}
+
+void SummaryWindowTest::billingDayIsOnlyForMonths() {
+    SummaryFromMenu({m_logA});
+    TSummaryWindow* window = Window();
+    QVERIFY(test::KeepActive(window));
+    window->ByBox->setFocus();
+    QTest::keyClick(window->ByBox, Qt::Key_Home);
+    QStringList seen;
+    for (int i = 0; i < window->ByBox->count(); ++i) {
+        if (i > 0)
+            QTest::keyClick(window->ByBox, Qt::Key_Down);
+        seen << window->ByBox->currentText();
+        const bool month =
+            window->ByBox->currentData().toInt() == static_cast<int>(SummaryBy::Month);
+        QVERIFY2(window->BillingDaySpin->isEnabled() == month, qPrintable(seen.last()));
+    }
+    QCOMPARE(seen, QStringList({"Hour", "Day", "Week", "Month", "Year", "Whole range"}));
+    // Its label's mnemonic reaches it by month.
+    Choose(QDate(2026, 2, 1), QDate(2026, 3, 3), QStringLiteral("UTC"), SummaryBy::Month);
+    QVERIFY(test::KeepActive(window));
+    QTest::keyClick(window, Qt::Key_D, Qt::AltModifier);
+    QTRY_VERIFY(window->BillingDaySpin->hasFocus());
+    // The percentile's value only with the percentile on.
+    QVERIFY(!window->PercentileSpin->isEnabled());
+    QTest::keyClick(window, Qt::Key_P, Qt::AltModifier);
+    QTRY_VERIFY(window->PercentileCheck->isChecked());
+    QVERIFY(window->PercentileSpin->isEnabled());
+}
+
+void SummaryWindowTest::billingChoicesAreKeptAcrossARestart() {
+    const QString archivePath = m_folder.filePath(QStringLiteral("kept.db"));
+#ifdef RODOZEZ_ARCHIVE
+    QFile::remove(archivePath);
+    OpenSqliteArchive(Utf8(archivePath), ArchiveMode::Collect); // an empty archive
+#endif
+    SummaryFromMenu({m_logA, m_logB});
+    TSummaryWindow* window = Window();
+    Choose(QDate(2026, 2, 1), QDate(2026, 3, 3), QStringLiteral("UTC"), SummaryBy::Month);
+    window->BillingDaySpin->setFocus();
+    QTest::keyClick(window->BillingDaySpin, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(window->BillingDaySpin, QStringLiteral("31"));
+    QTest::mouseClick(window->PercentileCheck, Qt::LeftButton);
+    window->PercentileSpin->setFocus();
+    QTest::keyClick(window->PercentileSpin, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(window->PercentileSpin, QStringLiteral("99.9"));
+    QTest::mouseClick(window->CombineCheck, Qt::LeftButton);
+#ifdef RODOZEZ_ARCHIVE
+    ChooseArchive(archivePath);
+    QCOMPARE(window->ArchiveLabel->text(), QStringLiteral("kept.db"));
+#endif
+    WaitForResults();
+    QCOMPARE(window->Outcome()->request.percentile, std::optional(Percentile::FromText("99.9")));
+
+    m_form.reset();
+    StartProgram();
+    SummaryFromMenu({m_logA, m_logB});
+    window = Window();
+    QCOMPARE(window->ByBox->currentData().toInt(), static_cast<int>(SummaryBy::Month));
+    QCOMPARE(window->BillingDaySpin->value(), 31);
+    QVERIFY(window->PercentileCheck->isChecked());
+    QCOMPARE(window->PercentileSpin->value(), 99.9);
+    QVERIFY(window->CombineCheck->isChecked());
+    const SummaryRequest& request = window->Outcome()->request;
+    QCOMPARE(request.billingDay, 31);
+    QVERIFY(request.combine);
+    QCOMPARE(window->Outcome()->logs.size(), std::size_t{1}); // the bill
+#ifdef RODOZEZ_ARCHIVE
+    QCOMPARE(request.archive, archivePath);
+    QCOMPARE(window->ArchiveLabel->text(), QStringLiteral("kept.db"));
+    // Cleared, and so it stays.
+    QTest::mouseClick(window->ClearArchiveButton, Qt::LeftButton);
+    WaitForResults();
+    QVERIFY(window->Outcome()->request.archive.isEmpty());
+    QVERIFY(!window->ClearArchiveButton->isEnabled());
+    m_form.reset();
+    StartProgram();
+    SummaryFromMenu({m_logA});
+    QVERIFY(Window()->Outcome()->request.archive.isEmpty());
+    QCOMPARE(Window()->ArchiveLabel->text(), QStringLiteral("No archive"));
+#endif
 }
 
 } // namespace rodozez
