@@ -4,7 +4,7 @@
 // same Stretch that a log file yields, so the statistics never know which one they read.
 //
 // The storage sits behind Archive; archive_sqlite.cpp is the one backend today. A second one (a
-// server shared by several pollers) is a new file implementing the same four calls.
+// server shared by several pollers) is a new file implementing the same five calls.
 
 #include <cstdint>
 #include <functional>
@@ -12,6 +12,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "stretch.h"
@@ -35,12 +36,19 @@ std::string LogIdentity(const std::string& path);
 using NewStretches =
     std::function<std::vector<Stretch>(const std::optional<std::int64_t>& heldEnd)>;
 
+// The end of what the archive holds of each log it holds, by identity.
+using HeldEnds = std::unordered_map<std::string, std::int64_t>;
+
 class Archive {
 public:
     virtual ~Archive() = default;
 
     // The end of the newest stretch held of `log` (an identity), or nothing.
     virtual std::optional<std::int64_t> HeldEnd(const std::string& log) = 0;
+
+    // HeldEnd of every log at once, from one snapshot: a run over many logs asks once, and
+    // writes nothing for a log with nothing new. Throws ArchiveError.
+    virtual HeldEnds AllHeldEnds() = 0;
 
     // In one transaction: reads the held end of `log`, calls `produce` with it and stores what it
     // gives. Returns how many stretches were stored. Whatever `produce` throws, or a failed store,

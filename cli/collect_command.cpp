@@ -103,10 +103,17 @@ int Collect(const CollectRequest& request) {
         WriteError(WithFullStop(e.what()));
         return kRunFailed;
     }
+    HeldEnds known;
+    try {
+        known = archive->AllHeldEnds();
+    } catch (const ArchiveError& e) {
+        WriteError(request.archive + ": " + WithFullStop(e.what()));
+        return kRunFailed;
+    }
     int status = 0;
     for (const std::string& path : *logs) {
         try {
-            const CollectResult result = CollectLog(*archive, path);
+            const CollectResult result = CollectLog(*archive, path, {}, &known);
             if (request.verbose) {
                 std::string line = path + ": " + std::to_string(result.added) +
                                    (result.added == 1 ? " stretch" : " stretches") + " added";
