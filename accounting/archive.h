@@ -46,9 +46,10 @@ public:
     // The end of the newest stretch held of `log` (an identity), or nothing.
     virtual std::optional<std::int64_t> HeldEnd(const std::string& log) = 0;
 
-    // HeldEnd of every log at once, from one snapshot: a run over many logs asks once, and
-    // writes nothing for a log with nothing new. Throws ArchiveError.
-    virtual HeldEnds AllHeldEnds() = 0;
+    // HeldEnd of each of `logs` that the archive holds, from one snapshot: a run asks for a
+    // batch of logs at once, and then writes nothing for a log with nothing new. Throws
+    // ArchiveError.
+    virtual HeldEnds HeldEndsOf(const std::vector<std::string>& logs) = 0;
 
     // In one transaction: reads the held end of `log`, calls `produce` with it and stores what it
     // gives. Returns how many stretches were stored. Whatever `produce` throws, or a failed store,

@@ -8,10 +8,12 @@
 // the row had none. The file is in WAL mode so that readers see one snapshot while a collector
 // writes.
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -151,16 +153,23 @@ public:
         return query->MaybeInt(0);
     }
 
-    HeldEnds AllHeldEnds() override {
-        // One seek per log to the end of its rows (the table is ordered by log and time), in
-        // one read transaction.
-        Statement query(m_db, "SELECT path, (SELECT max(end_time) FROM stretch WHERE log_id = id) "
-                              "FROM log");
-        HeldEnds ends;
-        while (query.Step())
-            if (!query.IsNull(1))
-                ends.emplace(query.Text(0), query.Int(1));
-        return ends;
+    HeldEnds HeldEndsOf(const std::vector<std::string>& logs) override {
+        // One read transaction: a snapshot for all of them, and its locks taken once. The pages
+        // read stay in SQLite's cache for the logs' own transactions just after.
+        InUse(Cached("BEGIN"))->Step();
+        try {
+            HeldEnds ends;
+            for (const std::string& log : logs) {
+                const InUse query(Cached(kLogQuery));
+                if (query->Bind(1, log).Step() && !query->IsNull(1))
+                    ends.emplace(log, query->Int(1));
+            }
+            InUse(Cached("COMMIT"))->Step();
+            return ends;
+        } catch (...) {
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
     }
 
     std::size_t Append(const std::string& log, const NewStretches& produce) override {
@@ -169,9 +178,7 @@ public:
             std::optional<std::int64_t> logId;
             std::optional<std::int64_t> held;
             {
-                const InUse query(
-                    Cached("SELECT id, (SELECT max(end_time) FROM stretch WHERE log_id = id) "
-                           "FROM log WHERE path = ?1"));
+                const InUse query(Cached(kLogQuery));
                 if (query->Bind(1, log).Step()) {
                     logId = query->Int(0);
                     held = query->MaybeInt(1);
@@ -215,6 +222,11 @@ public:
     }
 
 private:
+    // A log's id and the end of its rows: the table is ordered by log and time, so the end is
+    // one seek.
+    static constexpr const char* kLogQuery =
+        "SELECT id, (SELECT max(end_time) FROM stretch WHERE log_id = id) FROM log WHERE path = ?1";
+
     // Rows go in by kRowsAtOnce to a statement: stepping a statement has a cost of its own
     // (cursors opened and closed, the statement's start and end) as large as storing a row.
     static constexpr std::size_t kRowsAtOnce = 64;
@@ -396,7 +408,9 @@ std::unique_ptr<Archive> OpenSqliteArchive(const std::string& path, ArchiveMode 
     return std::make_unique<SqliteArchive>(path, mode);
 }
 
-std::string LogIdentity(const std::string& path) {
+namespace {
+
+std::string SlowLogIdentity(const std::string& path) {
     namespace fs = std::filesystem;
     const fs::path given(std::u8string(path.begin(), path.end()));
     std::error_code error;
@@ -407,6 +421,34 @@ std::string LogIdentity(const std::string& path) {
         canonical = fs::absolute(given).lexically_normal();
     const std::u8string text = canonical.u8string();
     return std::string(text.begin(), text.end());
+}
+
+} // namespace
+
+std::string LogIdentity(const std::string& path) {
+    // Resolving a path asks the system about each of its folders; a run's logs share a folder or
+    // a few, so the folder last resolved is kept, and a log in it that is a file, not a link,
+    // costs one question. (Per thread: collectors may run side by side in one process.)
+    thread_local std::string lastFolder;
+    thread_local std::string lastResolved;
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos || slash == 0)
+        return SlowLogIdentity(path);
+    const std::string_view name = std::string_view(path).substr(slash + 1);
+    struct stat status {};
+    if (name.empty() || name == "." || name == ".." || ::lstat(path.c_str(), &status) != 0 ||
+        S_ISLNK(status.st_mode))
+        return SlowLogIdentity(path);
+    const std::string_view folder = std::string_view(path).substr(0, slash);
+    if (lastResolved.empty() || folder != lastFolder) {
+        lastResolved = SlowLogIdentity(std::string(folder));
+        lastFolder = folder;
+    }
+    std::string identity = lastResolved;
+    if (identity.back() != '/')
+        identity += '/';
+    identity += name;
+    return identity;
 }
 
 } // namespace rodozez

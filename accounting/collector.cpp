@@ -97,9 +97,9 @@ std::vector<Stretch> SettledStretches(const NextLine& next,
 }
 
 CollectResult CollectLog(Archive& archive, const std::string& path, const CollectTiming& timing,
-                         const HeldEnds* known) {
+                         const HeldBefore* before) {
     CollectResult result;
-    result.log = LogIdentity(path);
+    result.log = before ? before->log : LogIdentity(path);
     const auto read = [&](const std::optional<std::int64_t>& heldEnd) {
         result.readOld = false;
         for (int attempt = 1;; ++attempt) {
@@ -122,25 +122,21 @@ CollectResult CollectLog(Archive& archive, const std::string& path, const Collec
             }
         }
     };
-    // Read before the write transaction, from the end the run began with: a log with nothing
+    // Read before the write transaction, against the end read a moment before: a log with nothing
     // new past it has nothing new past a later one either, and costs no transaction; and the
     // archive is not held while the log is read. Another collector may store the log meanwhile,
     // so the transaction reads it again unless the end is still the one read against.
-    std::optional<std::int64_t> readAgainst;
     std::vector<Stretch> early;
-    if (known) {
-        const auto it = known->find(result.log);
-        if (it != known->end())
-            readAgainst = it->second;
-        early = read(readAgainst);
+    if (before) {
+        early = read(before->heldEnd);
         if (early.empty()) {
-            result.heldEnd = readAgainst;
+            result.heldEnd = before->heldEnd;
             return result;
         }
     }
     result.added = archive.Append(result.log, [&](const std::optional<std::int64_t>& heldEnd) {
         std::vector<Stretch> stretches =
-            known && heldEnd == readAgainst ? std::move(early) : read(heldEnd);
+            before && heldEnd == before->heldEnd ? std::move(early) : read(heldEnd);
         result.heldEnd = stretches.empty() ? heldEnd : stretches.back().to;
         return stretches;
     });
