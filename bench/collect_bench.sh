@@ -20,9 +20,13 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
 preset=${PRESET:-release} # or bench: any optimised build
-[ -f "build/$preset/build.ninja" ] || cmake --preset "$preset" >/dev/null
-cmake --build --preset "$preset" -j2 --target rodozez-sum >/dev/null
-sum=$PWD/build/$preset/cli/rodozez-sum
+if [ -n "${SUM:-}" ]; then
+    sum=$SUM # a given build, an older one to compare with, say
+else
+    [ -f "build/$preset/build.ninja" ] || cmake --preset "$preset" >/dev/null
+    cmake --build --preset "$preset" -j2 --target rodozez-sum >/dev/null
+    sum=$PWD/build/$preset/cli/rodozez-sum
+fi
 [ -x /usr/bin/time ] || { echo "needs /usr/bin/time (Debian package 'time')" >&2; exit 1; }
 
 # write_logs DIR POLL: the logs as MRTG leaves them after its run at POLL.
