@@ -31,6 +31,18 @@ struct ArchiveError : std::runtime_error {
 // renames) keeps the identity it has when present: the folders' links are resolved all the same.
 std::string LogIdentity(const std::string& path);
 
+// LogIdentity for the many logs of a run, which lie in a folder or a few: resolving a path asks
+// the system about each of its folders, so the folder last resolved is kept for the object's
+// life, and a log in it that is a file, not a link, costs one question.
+class LogIdentities {
+public:
+    std::string operator()(const std::string& path);
+
+private:
+    std::string m_folder;
+    std::string m_resolved;
+};
+
 // Given the end of what the archive already holds of a log (nothing for a log it has never
 // seen), the log's new stretches, oldest first, none of them starting before that end.
 using NewStretches =

@@ -408,9 +408,7 @@ std::unique_ptr<Archive> OpenSqliteArchive(const std::string& path, ArchiveMode 
     return std::make_unique<SqliteArchive>(path, mode);
 }
 
-namespace {
-
-std::string SlowLogIdentity(const std::string& path) {
+std::string LogIdentity(const std::string& path) {
     namespace fs = std::filesystem;
     const fs::path given(std::u8string(path.begin(), path.end()));
     std::error_code error;
@@ -423,28 +421,22 @@ std::string SlowLogIdentity(const std::string& path) {
     return std::string(text.begin(), text.end());
 }
 
-} // namespace
-
-std::string LogIdentity(const std::string& path) {
-    // Resolving a path asks the system about each of its folders; a run's logs share a folder or
-    // a few, so the folder last resolved is kept, and a log in it that is a file, not a link,
-    // costs one question. (Per thread: collectors may run side by side in one process.)
-    thread_local std::string lastFolder;
-    thread_local std::string lastResolved;
+std::string LogIdentities::operator()(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     if (slash == std::string::npos || slash == 0)
-        return SlowLogIdentity(path);
+        return LogIdentity(path);
     const std::string_view name = std::string_view(path).substr(slash + 1);
     struct stat status {};
     if (name.empty() || name == "." || name == ".." || ::lstat(path.c_str(), &status) != 0 ||
         S_ISLNK(status.st_mode))
-        return SlowLogIdentity(path);
+        return LogIdentity(path);
+    // A file that is no link, in a folder resolved already: that folder's path and its name.
     const std::string_view folder = std::string_view(path).substr(0, slash);
-    if (lastResolved.empty() || folder != lastFolder) {
-        lastResolved = SlowLogIdentity(std::string(folder));
-        lastFolder = folder;
+    if (m_resolved.empty() || folder != m_folder) {
+        m_resolved = LogIdentity(std::string(folder));
+        m_folder = folder;
     }
-    std::string identity = lastResolved;
+    std::string identity = m_resolved;
     if (identity.back() != '/')
         identity += '/';
     identity += name;

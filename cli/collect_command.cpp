@@ -109,6 +109,7 @@ int Collect(const CollectRequest& request) {
     // run would not leave (nor memory flat in the number of logs).
     constexpr std::size_t kBatch = 64;
     int status = 0;
+    LogIdentities identities;
     std::vector<std::string> batch;
     std::optional<HeldEnds> known;
     for (std::size_t i = 0; i < logs->size(); ++i) {
@@ -116,7 +117,7 @@ int Collect(const CollectRequest& request) {
         if (i % kBatch == 0) {
             batch.clear();
             for (std::size_t j = i; j < std::min(i + kBatch, logs->size()); ++j)
-                batch.push_back(LogIdentity((*logs)[j]));
+                batch.push_back(identities((*logs)[j]));
             try {
                 known = archive->HeldEndsOf(batch);
             } catch (const ArchiveError&) {

@@ -333,6 +333,7 @@ TEST(LogIdentity, EveryNameOfALogGivesItsCanonicalPath) {
     fs::create_directory_symlink(fs::path(folder.PathOf("sub")), fs::path(folder.PathOf("link")));
     fs::create_symlink(fs::path(folder.PathOf("a.log")), fs::path(folder.PathOf("b.log")));
     // In turn, so that a folder resolved for one name is never taken for another's.
+    LogIdentities identities;
     for (const auto& [name, identity] : std::vector<std::pair<std::string, std::string>>{
              {"a.log", canonical},
              {"sub/a.log", other},
@@ -342,8 +343,10 @@ TEST(LogIdentity, EveryNameOfALogGivesItsCanonicalPath) {
              {"b.log", canonical},
              {"./a.log", canonical},
              {"link/a.log", other},
-             {"link/missing.log", fs::path(other).replace_filename("missing.log").string()}})
+             {"link/missing.log", fs::path(other).replace_filename("missing.log").string()}}) {
         EXPECT_EQ(LogIdentity(folder.PathOf(name)), identity) << name;
+        EXPECT_EQ(identities(folder.PathOf(name)), identity) << name;
+    }
 }
 
 TEST(Collector, WaitsForALogMissingBetweenMrtgsRenames) {
