@@ -225,7 +225,8 @@ private:
     // A log's id and the end of its rows: the table is ordered by log and time, so the end is
     // one seek.
     static constexpr const char* kLogQuery =
-        "SELECT id, (SELECT max(end_time) FROM stretch WHERE log_id = id) FROM log WHERE path = ?1";
+        "SELECT id, (SELECT max(end_time) FROM stretch WHERE log_id = log.id) FROM log "
+        "WHERE path = ?1";
 
     // Rows go in by kRowsAtOnce to a statement: stepping a statement has a cost of its own
     // (cursors opened and closed, the statement's start and end) as large as storing a row.
@@ -365,12 +366,12 @@ private:
     // transaction lost to a power cut is collected again from the log at the next run, as MRTG
     // keeps its rows for two days. One fsync per log would cost more than reading it.
     //
-    // A checkpoint copies the log's pages into the file and waits for the disk twice; at the
-    // default of every 1,000 pages (4 MB) a first collection of a thousand logs made 25 of them
-    // and spent more time waiting than storing. Every 10,000 pages it waits a few times a run;
-    // the last connection to close checkpoints what is left and removes the log, so that the
-    // archive is one whole file between runs (a copy of it is a backup). The log is cut back to
-    // that size after a checkpoint should a reader keep it open.
+    // A checkpoint copies the write-ahead log's pages into the file and waits for the disk
+    // twice; at the default of every 1,000 pages (4 MB) a first collection of a thousand logs
+    // made 25 of them and spent more time waiting than storing. Every 10,000 pages it waits a few
+    // times a run; the last connection to close checkpoints what is left and removes the
+    // write-ahead log, so that the archive is one whole file between runs (a copy of it is a
+    // backup). Should a reader keep it open, it is cut back to that size after a checkpoint.
     void Durability() {
         Execute("PRAGMA synchronous = NORMAL");
         Execute("PRAGMA wal_autocheckpoint = 10000");
