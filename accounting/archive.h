@@ -4,7 +4,7 @@
 // same Stretch that a log file yields, so the statistics never know which one they read.
 //
 // The storage sits behind Archive; archive_sqlite.cpp is the one backend today. A second one (a
-// server shared by several pollers) is a new file implementing the same four calls.
+// server shared by several pollers) is a new file implementing the same five calls.
 
 #include <cstdint>
 #include <functional>
@@ -12,6 +12,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "stretch.h"
@@ -30,10 +31,25 @@ struct ArchiveError : std::runtime_error {
 // renames) keeps the identity it has when present: the folders' links are resolved all the same.
 std::string LogIdentity(const std::string& path);
 
+// LogIdentity for the many logs of a run, which lie in a folder or a few: resolving a path asks
+// the system about each of its folders, so the folder last resolved is kept for the object's
+// life, and a log in it that is a file, not a link, costs one question.
+class LogIdentities {
+public:
+    std::string operator()(const std::string& path);
+
+private:
+    std::string m_folder;
+    std::string m_resolved;
+};
+
 // Given the end of what the archive already holds of a log (nothing for a log it has never
 // seen), the log's new stretches, oldest first, none of them starting before that end.
 using NewStretches =
     std::function<std::vector<Stretch>(const std::optional<std::int64_t>& heldEnd)>;
+
+// The end of what the archive holds of each log it holds, by identity.
+using HeldEnds = std::unordered_map<std::string, std::int64_t>;
 
 class Archive {
 public:
@@ -41,6 +57,11 @@ public:
 
     // The end of the newest stretch held of `log` (an identity), or nothing.
     virtual std::optional<std::int64_t> HeldEnd(const std::string& log) = 0;
+
+    // HeldEnd of each of `logs` that the archive holds, from one snapshot: a run asks for a
+    // batch of logs at once, and then writes nothing for a log with nothing new. Throws
+    // ArchiveError.
+    virtual HeldEnds HeldEndsOf(const std::vector<std::string>& logs) = 0;
 
     // In one transaction: reads the held end of `log`, calls `produce` with it and stores what it
     // gives. Returns how many stretches were stored. Whatever `produce` throws, or a failed store,

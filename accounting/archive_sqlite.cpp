@@ -8,10 +8,12 @@
 // the row had none. The file is in WAL mode so that readers see one snapshot while a collector
 // writes.
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -85,10 +87,8 @@ public:
             throw SqliteError(m_db);
         return false;
     }
-    void Reset() {
-        sqlite3_reset(m_statement);
-        sqlite3_clear_bindings(m_statement);
-    }
+    // Keeps the bindings: each use binds all its parameters again.
+    void Reset() { sqlite3_reset(m_statement); }
 
     bool IsNull(int column) const {
         return sqlite3_column_type(m_statement, column) == SQLITE_NULL;
@@ -153,25 +153,44 @@ public:
         return query->MaybeInt(0);
     }
 
+    HeldEnds HeldEndsOf(const std::vector<std::string>& logs) override {
+        // One read transaction: a snapshot for all of them, and its locks taken once. The pages
+        // read stay in SQLite's cache for the logs' own transactions just after.
+        InUse(Cached("BEGIN"))->Step();
+        try {
+            HeldEnds ends;
+            for (const std::string& log : logs) {
+                const InUse query(Cached(kLogQuery));
+                if (query->Bind(1, log).Step() && !query->IsNull(1))
+                    ends.emplace(log, query->Int(1));
+            }
+            InUse(Cached("COMMIT"))->Step();
+            return ends;
+        } catch (...) {
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+    }
+
     std::size_t Append(const std::string& log, const NewStretches& produce) override {
         InUse(Cached("BEGIN IMMEDIATE"))->Step();
         try {
-            const std::optional<std::int64_t> held = HeldEnd(log);
+            std::optional<std::int64_t> logId;
+            std::optional<std::int64_t> held;
+            {
+                const InUse query(Cached(kLogQuery));
+                if (query->Bind(1, log).Step()) {
+                    logId = query->Int(0);
+                    held = query->MaybeInt(1);
+                }
+            }
             const std::vector<Stretch> stretches = produce(held);
             if (!stretches.empty()) {
-                InUse(Cached("INSERT OR IGNORE INTO log(path) VALUES (?1)"))->Bind(1, log).Step();
-                std::int64_t logId = 0;
-                {
-                    const InUse id(Cached("SELECT id FROM log WHERE path = ?1"));
-                    id->Bind(1, log).Step();
-                    logId = id->Int(0);
+                if (!logId) {
+                    InUse(Cached("INSERT INTO log(path) VALUES (?1)"))->Bind(1, log).Step();
+                    logId = sqlite3_last_insert_rowid(m_db);
                 }
-                const InUse add(Cached("INSERT INTO stretch VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)"));
-                for (const Stretch& s : stretches) {
-                    add->Bind(1, logId).Bind(2, s.from).Bind(3, s.to).Bind(4, s.inRate);
-                    add->Bind(5, s.outRate).Bind(6, s.inMax).Bind(7, s.outMax).Step();
-                    add->Reset();
-                }
+                Store(*logId, stretches);
             }
             InUse(Cached("COMMIT"))->Step();
             return stretches.size();
@@ -203,6 +222,53 @@ public:
     }
 
 private:
+    // A log's id and the end of its rows: the table is ordered by log and time, so the end is
+    // one seek.
+    static constexpr const char* kLogQuery =
+        "SELECT id, (SELECT max(end_time) FROM stretch WHERE log_id = log.id) FROM log "
+        "WHERE path = ?1";
+
+    // Rows go in by kRowsAtOnce to a statement: stepping a statement has a cost of its own
+    // (cursors opened and closed, the statement's start and end) as large as storing a row.
+    static constexpr std::size_t kRowsAtOnce = 64;
+
+    void Store(std::int64_t logId, const std::vector<Stretch>& stretches) {
+        std::size_t next = 0;
+        const auto bind = [&](Statement& add, std::size_t row, const Stretch& s) {
+            const int first = static_cast<int>(row) * 7;
+            add.Bind(first + 1, logId).Bind(first + 2, s.from).Bind(first + 3, s.to);
+            add.Bind(first + 4, s.inRate).Bind(first + 5, s.outRate);
+            add.Bind(first + 6, s.inMax).Bind(first + 7, s.outMax);
+        };
+        if (stretches.size() >= kRowsAtOnce) {
+            const InUse add(Cached(ManyRowsInsert()));
+            for (; stretches.size() - next >= kRowsAtOnce; next += kRowsAtOnce) {
+                for (std::size_t row = 0; row < kRowsAtOnce; ++row)
+                    bind(*add, row, stretches[next + row]);
+                add->Step();
+                add->Reset();
+            }
+        }
+        const InUse add(Cached(kOneRowInsert));
+        for (; next < stretches.size(); ++next) {
+            bind(*add, 0, stretches[next]);
+            add->Step();
+            add->Reset();
+        }
+    }
+
+    static constexpr const char* kOneRowInsert =
+        "INSERT INTO stretch VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)";
+    static const char* ManyRowsInsert() {
+        static const std::string sql = [] {
+            std::string text = "INSERT INTO stretch VALUES ";
+            for (std::size_t row = 0; row < kRowsAtOnce; ++row)
+                text += row == 0 ? "(?,?,?,?,?,?,?)" : ",(?,?,?,?,?,?,?)";
+            return text;
+        }();
+        return sql.c_str();
+    }
+
     // A statement prepared once for the archive's life, as a run goes through a thousand logs;
     // reset when its use ends, since one left stepping would hold its snapshot and its locks.
     class InUse {
@@ -212,6 +278,7 @@ private:
         InUse(const InUse&) = delete;
         InUse& operator=(const InUse&) = delete;
         Statement* operator->() const { return &m_statement; }
+        Statement& operator*() const { return m_statement; }
 
     private:
         Statement& m_statement;
@@ -298,7 +365,18 @@ private:
     // A commit need not wait for the disk: WAL keeps the file whole through a crash, and a
     // transaction lost to a power cut is collected again from the log at the next run, as MRTG
     // keeps its rows for two days. One fsync per log would cost more than reading it.
-    void Durability() { Execute("PRAGMA synchronous = NORMAL"); }
+    //
+    // A checkpoint copies the write-ahead log's pages into the file and waits for the disk
+    // twice; at the default of every 1,000 pages (4 MB) a first collection of a thousand logs
+    // made 25 of them and spent more time waiting than storing. Every 10,000 pages it waits a few
+    // times a run; the last connection to close checkpoints what is left and removes the
+    // write-ahead log, so that the archive is one whole file between runs (a copy of it is a
+    // backup). Should a reader keep it open, it is cut back to that size after a checkpoint.
+    void Durability() {
+        Execute("PRAGMA synchronous = NORMAL");
+        Execute("PRAGMA wal_autocheckpoint = 10000");
+        Execute("PRAGMA journal_size_limit = 41943040");
+    }
 
     void Create() {
         // WAL first: it is a property of the file, and must be set outside a transaction.
@@ -342,6 +420,28 @@ std::string LogIdentity(const std::string& path) {
         canonical = fs::absolute(given).lexically_normal();
     const std::u8string text = canonical.u8string();
     return std::string(text.begin(), text.end());
+}
+
+std::string LogIdentities::operator()(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos || slash == 0)
+        return LogIdentity(path);
+    const std::string_view name = std::string_view(path).substr(slash + 1);
+    struct stat status {};
+    if (name.empty() || name == "." || name == ".." || ::lstat(path.c_str(), &status) != 0 ||
+        S_ISLNK(status.st_mode))
+        return LogIdentity(path);
+    // A file that is no link, in a folder resolved already: that folder's path and its name.
+    const std::string_view folder = std::string_view(path).substr(0, slash);
+    if (m_resolved.empty() || folder != m_folder) {
+        m_resolved = LogIdentity(std::string(folder));
+        m_folder = folder;
+    }
+    std::string identity = m_resolved;
+    if (identity.back() != '/')
+        identity += '/';
+    identity += name;
+    return identity;
 }
 
 } // namespace rodozez

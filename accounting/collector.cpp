@@ -13,8 +13,9 @@
 namespace rodozez {
 namespace {
 
-// The top of a log is all a run needs; a small block keeps a run over many logs light.
-constexpr std::size_t kCollectBlockSize = 16 * 1024;
+// The top of a log is all a run needs when the archive holds the log: a page of it holds the
+// newest 90 entries, some 7 hours at 5 minutes. A log new to the archive is read whole.
+constexpr std::size_t kTopBlockSize = 4 * 1024;
 
 struct Entry {
     std::int64_t time = 0;
@@ -39,7 +40,7 @@ std::string OldPath(const std::string& path) {
 }
 
 std::vector<Stretch> ReadFile(const std::string& path, const std::optional<std::int64_t>& heldEnd) {
-    LogFile file(path, kCollectBlockSize);
+    LogFile file(path, heldEnd ? kTopBlockSize : LogFile::kBlockSize);
     std::vector<Stretch> stretches =
         SettledStretches([&file](std::string_view& line) { return file.ReadLine(line); }, heldEnd);
     file.Close();
@@ -95,10 +96,12 @@ std::vector<Stretch> SettledStretches(const NextLine& next,
     return stretches;
 }
 
-CollectResult CollectLog(Archive& archive, const std::string& path, const CollectTiming& timing) {
+CollectResult CollectLog(Archive& archive, const std::string& path, const CollectTiming& timing,
+                         const HeldBefore* before) {
     CollectResult result;
-    result.log = LogIdentity(path);
-    result.added = archive.Append(result.log, [&](const std::optional<std::int64_t>& heldEnd) {
+    result.log = before ? before->log : LogIdentity(path);
+    const auto read = [&](const std::optional<std::int64_t>& heldEnd) {
+        result.readOld = false;
         for (int attempt = 1;; ++attempt) {
             try {
                 return ReadFile(path, heldEnd);
@@ -118,8 +121,25 @@ CollectResult CollectLog(Archive& archive, const std::string& path, const Collec
                 return ReadFile(old, heldEnd);
             }
         }
+    };
+    // Read before the write transaction, against the end read a moment before: a log with nothing
+    // new past it has nothing new past a later one either, and costs no transaction; and the
+    // archive is not held while the log is read. Another collector may store the log meanwhile,
+    // so the transaction reads it again unless the end is still the one read against.
+    std::vector<Stretch> early;
+    if (before) {
+        early = read(before->heldEnd);
+        if (early.empty()) {
+            result.heldEnd = before->heldEnd;
+            return result;
+        }
+    }
+    result.added = archive.Append(result.log, [&](const std::optional<std::int64_t>& heldEnd) {
+        std::vector<Stretch> stretches =
+            before && heldEnd == before->heldEnd ? std::move(early) : read(heldEnd);
+        result.heldEnd = stretches.empty() ? heldEnd : stretches.back().to;
+        return stretches;
     });
-    result.heldEnd = archive.HeldEnd(result.log);
     return result;
 }
 

@@ -54,11 +54,19 @@ struct CollectTiming {
     int pauseMs = 50;
 };
 
-// Collects the log at `path` (UTF-8) into `archive` in one transaction. Throws FileError when
-// neither the log nor NAME.old can be read, InvalidNumberError, ArchiveError; the archive then
-// holds what it held.
+// What the archive held of a log a moment before its collection (Archive::HeldEndsOf, read for
+// a batch of logs at once).
+struct HeldBefore {
+    std::string log;                     // the log's identity
+    std::optional<std::int64_t> heldEnd; // the archive's end for it then
+};
+
+// Collects the log at `path` (UTF-8) into `archive` in one transaction. With `before`, the log
+// is read against it first, and a log with nothing new is left without a transaction. Throws
+// FileError when neither the log nor NAME.old can be read, InvalidNumberError, ArchiveError; the
+// archive then holds what it held.
 CollectResult CollectLog(Archive& archive, const std::string& path,
-                         const CollectTiming& timing = {});
+                         const CollectTiming& timing = {}, const HeldBefore* before = nullptr);
 
 // A log's stretches for a summary: all of `archived`, and the parts of `live` over seconds no
 // archived stretch covers (cut with their average rates). Both oldest first; so is the result.

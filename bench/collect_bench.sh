@@ -8,20 +8,25 @@
 # Each log has MRTG's usual 2,537 lines: the first line, the poll and the poll before (off the
 # 5-minute grid), then 600 rows 5 minutes apart, 601 half an hour apart, 601 two hours apart and
 # 732 a day apart. "One new entry" is the same log written 5 minutes later, as MRTG's next run
-# leaves it. Each command runs RUNS times (default 3); the best time and the largest peak RSS are
-# shown. The collections that change the archive start each run from a copy of it.
+# leaves it. Each command runs RUNS times (default 5); the medians and the largest peak RSS are
+# shown, with the load average before and after, as the machine may be shared. The collections
+# that change the archive start each run from a copy of it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 logs=${LOGS:-1000}
-runs=${RUNS:-3}
+runs=${RUNS:-5}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
 preset=${PRESET:-release} # or bench: any optimised build
-[ -f "build/$preset/build.ninja" ] || cmake --preset "$preset" >/dev/null
-cmake --build --preset "$preset" -j2 --target rodozez-sum >/dev/null
-sum=$PWD/build/$preset/cli/rodozez-sum
+if [ -n "${SUM:-}" ]; then
+    sum=$SUM # a given build, an older one to compare with, say
+else
+    [ -f "build/$preset/build.ninja" ] || cmake --preset "$preset" >/dev/null
+    cmake --build --preset "$preset" -j2 --target rodozez-sum >/dev/null
+    sum=$PWD/build/$preset/cli/rodozez-sum
+fi
 [ -x /usr/bin/time ] || { echo "needs /usr/bin/time (Debian package 'time')" >&2; exit 1; }
 
 # write_logs DIR POLL: the logs as MRTG leaves them after its run at POLL.
@@ -50,38 +55,49 @@ write_logs() {
     }'
 }
 
-best() { # LABEL SETUP COMMAND...: SETUP runs before each run, untimed
+# median LABEL SETUP COMMAND...: SETUP runs before each run, untimed. Shows the medians of the wall
+# and CPU times (bash's own timing, to the millisecond) and the largest peak RSS.
+median() {
     local label=$1 setup=$2
     shift 2
-    local bestWall="" bestCpu="" peak=0
+    local TIMEFORMAT="%R %U %S"
+    : >"$tmp/runs"
     for _ in $(seq "$runs"); do
         eval "$setup"
-        /usr/bin/time -f "%e %U %S %M" -o "$tmp/time" "$@" >/dev/null 2>"$tmp/stderr" ||
-            { echo "$label failed:" >&2; cat "$tmp/stderr" >&2; exit 1; }
-        read -r wall user sys m <"$tmp/time"
-        cpu=$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.2f", u + s }')
-        if [ -z "$bestWall" ] || awk -v a="$wall" -v b="$bestWall" 'BEGIN { exit !(a < b) }'; then bestWall=$wall; fi
-        if [ -z "$bestCpu" ] || awk -v a="$cpu" -v b="$bestCpu" 'BEGIN { exit !(a < b) }'; then bestCpu=$cpu; fi
-        [ "$m" -gt "$peak" ] && peak=$m
+        { time /usr/bin/time -f "%M" -o "$tmp/rss" "$@" >/dev/null 2>"$tmp/stderr" ||
+            { echo "$label failed:" >&2; cat "$tmp/stderr" >&2; exit 1; }; } 2>"$tmp/time"
+        read -r wall user sys <"$tmp/time"
+        echo "$wall $(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.3f", u + s }') $(cat "$tmp/rss")" >>"$tmp/runs"
     done
-    printf "%-52s %6s s %6s s %8.1f MB\n" "$label" "$bestWall" "$bestCpu" \
+    local mid=$(( (runs + 1) / 2 ))
+    local wall cpu peak
+    wall=$(cut -d' ' -f1 "$tmp/runs" | sort -n | sed -n "${mid}p")
+    cpu=$(cut -d' ' -f2 "$tmp/runs" | sort -n | sed -n "${mid}p")
+    peak=$(cut -d' ' -f3 "$tmp/runs" | sort -n | tail -1)
+    printf "%-52s %7s s %7s s %8.1f MB\n" "$label" "$wall" "$cpu" \
         "$(awk -v k="$peak" 'BEGIN { print k / 1024 }')"
-    echo "$bestWall" >"$tmp/last"
+    echo "$wall $cpu" >"$tmp/last"
 }
 
 poll=$(( $(date +%s) / 300 * 300 + 7 ))
 write_logs "$tmp/logs" "$poll"
-echo "$logs logs of $(wc -l <"$tmp/logs/port0001.log") lines ($(du -sh "$tmp/logs" | cut -f1)), best of $runs runs"
+echo "$logs logs of $(wc -l <"$tmp/logs/port0001.log") lines ($(du -sh "$tmp/logs" | cut -f1)), medians of $runs runs"
+echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 printf "%-52s %8s %8s %11s\n" "" "wall" "CPU" "peak RSS"
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
+# ratio "WALL CPU" "WALL CPU": both ratios
+ratio() {
+    awk -v a="$1" -v b="$2" 'BEGIN { split(a, x, " "); split(b, y, " ")
+        printf "%s wall, %s CPU", (y[1] > 0 ? sprintf("%.2f", x[1] / y[1]) : "n/a"),
+            (y[2] > 0 ? sprintf("%.2f", x[2] / y[2]) : "n/a") }'
+}
 
 for n in "$logs" $((logs / 10)); do
     files=()
     for i in $(seq 1 "$n"); do files+=("$tmp/logs/$(printf port%04d.log "$i")"); done
     echo
-    best "rodozez-sum --summary (whole range, $n logs)" true "$sum" --summary "${files[@]}"
+    median "rodozez-sum --summary (whole range, $n logs)" true "$sum" --summary "${files[@]}"
     summary=$(cat "$tmp/last")
-    best "rodozez-sum --collect, first ($n logs)" 'rm -f "$tmp"/first.db*' \
+    median "rodozez-sum --collect, first ($n logs)" 'rm -f "$tmp"/first.db*' \
         "$sum" --collect --archive "$tmp/first.db" "${files[@]}"
     first=$(cat "$tmp/last")
     echo "first collect / whole-range summary: $(ratio "$first" "$summary")"
@@ -91,14 +107,23 @@ for n in "$logs" $((logs / 10)); do
     cp "$tmp/first.db" "$tmp/before.db"
     write_logs "$tmp/logs" $((poll + 300))
     cat "${files[@]}" >/dev/null # into the page cache
-    best "wc -l ($n logs)" true wc -l "${files[@]}"
+    median "wc -l ($n logs)" true wc -l "${files[@]}"
     wc=$(cat "$tmp/last")
-    best "rodozez-sum --collect, one new entry each ($n logs)" \
+    median "rodozez-sum --collect, one new entry each ($n logs)" \
         'cp "$tmp/before.db" "$tmp/next.db"; rm -f "$tmp"/next.db-*' \
         "$sum" --collect --archive "$tmp/next.db" "${files[@]}"
     next=$(cat "$tmp/last")
     added=$(sqlite3 "$tmp/next.db" "SELECT count(*) FROM stretch") 
     before=$(sqlite3 "$tmp/before.db" "SELECT count(*) FROM stretch")
     echo "rows added: $((added - before)); one-new-entry collect / wc -l: $(ratio "$next" "$wc")"
+
+    # The same again at once: nothing new, so nothing is written.
+    cp "$tmp/next.db" "$tmp/after.db"
+    median "rodozez-sum --collect, nothing new ($n logs)" \
+        'cp "$tmp/after.db" "$tmp/again.db"; rm -f "$tmp"/again.db-*' \
+        "$sum" --collect --archive "$tmp/again.db" "${files[@]}"
+    echo "nothing-new collect / wc -l: $(ratio "$(cat "$tmp/last")" "$wc")"
     write_logs "$tmp/logs" "$poll"
 done
+echo
+echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -2,6 +2,7 @@
 
 #include <QCommandLineParser>
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -103,10 +104,35 @@ int Collect(const CollectRequest& request) {
         WriteError(WithFullStop(e.what()));
         return kRunFailed;
     }
+    // The archive's ends for a batch of logs at a time: one read for the batch, and its pages
+    // still in SQLite's cache when each log's own transaction comes, which a batch of the whole
+    // run would not leave (nor memory flat in the number of logs).
+    constexpr std::size_t kBatch = 64;
     int status = 0;
-    for (const std::string& path : *logs) {
+    LogIdentities identities;
+    std::vector<std::string> batch;
+    std::optional<HeldEnds> known;
+    for (std::size_t i = 0; i < logs->size(); ++i) {
+        const std::string& path = (*logs)[i];
+        if (i % kBatch == 0) {
+            batch.clear();
+            for (std::size_t j = i; j < std::min(i + kBatch, logs->size()); ++j)
+                batch.push_back(identities((*logs)[j]));
+            try {
+                known = archive->HeldEndsOf(batch);
+            } catch (const ArchiveError&) {
+                known.reset(); // each log then reads its end itself, and tells what fails
+            }
+        }
+        std::optional<HeldBefore> before;
+        if (known) {
+            before = HeldBefore{batch[i % kBatch], std::nullopt};
+            if (const auto it = known->find(before->log); it != known->end())
+                before->heldEnd = it->second;
+        }
         try {
-            const CollectResult result = CollectLog(*archive, path);
+            const CollectResult result =
+                CollectLog(*archive, path, {}, before ? &*before : nullptr);
             if (request.verbose) {
                 std::string line = path + ": " + std::to_string(result.added) +
                                    (result.added == 1 ? " stretch" : " stretches") + " added";

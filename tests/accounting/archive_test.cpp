@@ -229,6 +229,10 @@ TEST(Archive, StoresAndReadsStretchesWithTheirMaxima) {
                       }),
                   2u);
         EXPECT_EQ(archive->HeldEnd("/a.log"), 600);
+        archive->Append("/c.log",
+                        [](const auto&) { return std::vector<Stretch>{S(0, 900, 7, 7)}; });
+        EXPECT_EQ(archive->HeldEndsOf({"/a.log", "/b.log", "/c.log"}),
+                  (HeldEnds{{"/a.log", 600}, {"/c.log", 900}}));
     }
     auto reader = OpenSqliteArchive(path, ArchiveMode::Read);
     EXPECT_THAT(reader->Read("/a.log", 0, 600),
@@ -236,7 +240,7 @@ TEST(Archive, StoresAndReadsStretchesWithTheirMaxima) {
     EXPECT_THAT(reader->Read("/a.log", 300, 301), testing::ElementsAre(S(300, 600, 5, 6)));
     EXPECT_THAT(reader->Read("/a.log", 600, 900), testing::IsEmpty());
     EXPECT_THAT(reader->Read("/b.log", 0, 900), testing::IsEmpty());
-    EXPECT_THAT(reader->Logs(), testing::ElementsAre("/a.log"));
+    EXPECT_THAT(reader->Logs(), testing::ElementsAre("/a.log", "/c.log"));
 }
 
 TEST(Archive, AFailedProducerLeavesTheArchiveAsItWas) {
@@ -319,6 +323,32 @@ TEST(Collector, CollectingAgainAddsOnlyTheNewRows) {
     EXPECT_EQ(archive->Logs().size(), 1u);
 }
 
+TEST(LogIdentity, EveryNameOfALogGivesItsCanonicalPath) {
+    TempFolder folder;
+    const std::string canonical =
+        fs::canonical(fs::path(folder.Write("a.log", "1 0 0\n"))).string();
+    const std::string other = fs::canonical(fs::path(folder.PathOf("."))).string() + "/sub/a.log";
+    fs::create_directory(fs::path(folder.PathOf("sub")));
+    folder.Write("sub/a.log", "1 0 0\n");
+    fs::create_directory_symlink(fs::path(folder.PathOf("sub")), fs::path(folder.PathOf("link")));
+    fs::create_symlink(fs::path(folder.PathOf("a.log")), fs::path(folder.PathOf("b.log")));
+    // In turn, so that a folder resolved for one name is never taken for another's.
+    LogIdentities identities;
+    for (const auto& [name, identity] : std::vector<std::pair<std::string, std::string>>{
+             {"a.log", canonical},
+             {"sub/a.log", other},
+             {"link/a.log", other},
+             {"link/../a.log", canonical},
+             {"sub/../a.log", canonical},
+             {"b.log", canonical},
+             {"./a.log", canonical},
+             {"link/a.log", other},
+             {"link/missing.log", fs::path(other).replace_filename("missing.log").string()}}) {
+        EXPECT_EQ(LogIdentity(folder.PathOf(name)), identity) << name;
+        EXPECT_EQ(identities(folder.PathOf(name)), identity) << name;
+    }
+}
+
 TEST(Collector, WaitsForALogMissingBetweenMrtgsRenames) {
     TempFolder folder;
     const std::string log = folder.PathOf("a.log");
@@ -383,6 +413,57 @@ TEST(Collector, TwoCollectorsAtOnceStoreWhatOneStores) {
     auto one = OpenSqliteArchive(folder.PathOf("one.db"), ArchiveMode::Read);
     auto two = OpenSqliteArchive(folder.PathOf("two.db"), ArchiveMode::Read);
     EXPECT_EQ(Contents(*two), Contents(*one));
+}
+
+// A run reads the ends of a batch of logs at once; a log with nothing new then costs no write.
+TEST(Collector, ALogWithNothingNewWaitsForNoWriter) {
+    TempFolder folder;
+    const std::string log = folder.Write("a.log", MrtgLog(30007, 20));
+    const std::string path = folder.PathOf("archive.db");
+    auto archive = OpenSqliteArchive(path, ArchiveMode::Collect);
+    CollectLog(*archive, log);
+    const HeldBefore known{LogIdentity(log),
+                           archive->HeldEndsOf({LogIdentity(log)}).at(LogIdentity(log))};
+    auto writer = OpenSqliteArchive(path, ArchiveMode::Collect);
+    writer->Append("/another.log", [&](const auto&) {
+        // This transaction holds the archive for writing: a collector wanting to write would
+        // wait for it through the busy timeout, then fail.
+        const auto started = std::chrono::steady_clock::now();
+        const CollectResult result = CollectLog(*archive, log, {}, &known);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+        EXPECT_EQ(result.added, 0u);
+        EXPECT_EQ(result.heldEnd, 29700);
+        return std::vector<Stretch>{};
+    });
+}
+
+// The ends read for a batch of logs may be old by the time a log's turn comes: another collector
+// stored the log meanwhile. What it stored is neither stored again nor cut.
+TEST(Collector, EndsReadBeforeAnotherCollectorStoredTheLogStoreWhatOneStores) {
+    TempFolder folder;
+    const std::string log = folder.Write("a.log", MrtgLog(30007, 20));
+    const auto collect = [&](Archive& archive, int poll, const HeldBefore* known) {
+        // A row keeps its rates from one poll to the next, as with MRTG.
+        const int polls = (poll - 30007) / 300;
+        folder.Write("a.log", MrtgLog(poll, 20 + polls, (100000 - polls * 7919 % 100000) % 100000));
+        return CollectLog(archive, log, {}, known);
+    };
+    auto ours = OpenSqliteArchive(folder.PathOf("ours.db"), ArchiveMode::Collect);
+    auto theirs = OpenSqliteArchive(folder.PathOf("ours.db"), ArchiveMode::Collect);
+    auto one = OpenSqliteArchive(folder.PathOf("one.db"), ArchiveMode::Collect);
+    collect(*ours, 30007, nullptr);
+    collect(*one, 30007, nullptr);
+    const HeldBefore known{LogIdentity(log),
+                           ours->HeldEndsOf({LogIdentity(log)}).at(LogIdentity(log))};
+    // They store the next poll's row; we come to the same log against the older end.
+    EXPECT_EQ(collect(*theirs, 30307, nullptr).added, 1u);
+    EXPECT_EQ(collect(*ours, 30307, &known).added, 0u);
+    // And two polls on: two rows, not three.
+    const CollectResult later = collect(*ours, 30907, &known);
+    EXPECT_EQ(later.added, 2u);
+    EXPECT_EQ(later.heldEnd, 30600);
+    collect(*one, 30907, nullptr);
+    EXPECT_EQ(Contents(*ours), Contents(*one));
 }
 
 // A small filesystem of its own, to fill: only root may mount one.

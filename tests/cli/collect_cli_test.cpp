@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "archive.h"
+#include "collector.h"
 #include "program_run.h"
 
 namespace {
@@ -213,6 +214,41 @@ TEST_F(CollectCliTest, CollectorsAtOnceLeaveWhatOneLeaves) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     }
     EXPECT_EQ(ArchiveContents(many), ArchiveContents(one));
+}
+
+// A run reads the archive's ends for its logs a batch at a time: logs well past the first batch,
+// some with new rows and some with none, each get their own rows, as collected one by one.
+TEST_F(CollectCliTest, EachOfManyLogsGetsItsOwnRows) {
+    constexpr int kCount = 150;
+    const fs::path archive = m_folder.Path() / "archive.db";
+    const fs::path byOne = m_folder.Path() / "by-one.db";
+    for (int round = 0; round < 2; ++round) {
+        std::vector<std::string> logs;
+        for (int i = 0; i < kCount; ++i) {
+            // Each log at a poll of its own; in the second round, every third has a new row.
+            const int poll = 30007 + 300 * (i % 7) + (round == 1 && i % 3 == 0 ? 300 : 0);
+            logs.push_back(
+                m_folder.Write("port" + std::to_string(i) + ".log", MrtgLog(poll, 5 + i % 5, i))
+                    .string());
+        }
+        auto reference = rodozez::OpenSqliteArchive(byOne.string(), rodozez::ArchiveMode::Collect);
+        for (const std::string& log : logs)
+            rodozez::CollectLog(*reference, log);
+        std::vector<std::string> args = CollectArgs(archive, logs);
+        args.insert(args.begin() + 1, "--verbose");
+        const RunResult run = Run(args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        if (round == 1) {
+            std::string expected;
+            for (int i = 0; i < kCount; ++i)
+                expected += logs[static_cast<std::size_t>(i)] +
+                            (i % 3 == 0 ? ": 1 stretch added" : ": 0 stretches added") +
+                            ", archive up to " +
+                            std::to_string(29700 + 300 * (i % 7 + (i % 3 == 0))) + "\n";
+            EXPECT_EQ(run.out, expected);
+        }
+    }
+    EXPECT_EQ(ArchiveContents(archive), ArchiveContents(byOne));
 }
 
 } // namespace
