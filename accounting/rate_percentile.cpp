@@ -43,6 +43,27 @@ std::int64_t Reported(Wide value, const char* quantity) {
     return static_cast<std::int64_t>(value);
 }
 
+// The sample at `rank` (from 1) among the samples, each counted as many times as its slots;
+// `single` when each has one slot.
+template <class Value>
+Value NearestRank(std::vector<std::pair<Value, std::uint64_t>>& samples, std::uint64_t rank,
+                  bool single) {
+    const auto byValue = [](const auto& a, const auto& b) { return a.first < b.first; };
+    if (single) {
+        const auto at = samples.begin() + static_cast<std::ptrdiff_t>(rank - 1);
+        std::nth_element(samples.begin(), at, samples.end(), byValue);
+        return at->first;
+    }
+    std::sort(samples.begin(), samples.end(), byValue);
+    std::uint64_t seen = 0;
+    for (const auto& [value, slots] : samples) {
+        seen += slots;
+        if (seen >= rank)
+            return value;
+    }
+    return samples.back().first; // not reached: rank is at most the slots counted
+}
+
 [[noreturn]] void ThrowBadCalendar() {
     throw std::logic_error("The period calendar's periods do not follow one another");
 }
@@ -149,22 +170,28 @@ void RatePercentiles::Add(const Stretch& stretch) {
 
     // Newest second first, so that new pieces go at the back of the newest-first list.
     for (std::int64_t last = to - 1;;) {
-        Piece& piece = PieceHolding(last);
-        const std::int64_t first = std::max(piece.start, from);
-        const std::int64_t seconds = last - first + 1; // at most one step
-        const bool firstEntry = piece.logCovered == 0;
-        piece.logInBytes += Wide{stretch.inRate} * seconds;
-        piece.logOutBytes += Wide{stretch.outRate} * seconds;
-        piece.logCovered += static_cast<std::uint64_t>(seconds);
+        AppendRun(from, last);
+        Piece* piece = &PieceHolding(last);
+        if (piece->slotCount > 1 && (last != piece->end - 1 || from > piece->start)) {
+            SplitRun(last);
+            piece = &m_pieces[m_current];
+        }
+        const std::int64_t first = std::max(piece->start, from);
+        // Each slot of a run gets the whole step; a piece alone, at most one step.
+        const std::int64_t seconds = piece->slotCount > 1 ? m_step : last - first + 1;
+        const bool firstEntry = piece->logCovered == 0;
+        piece->logInBytes += Wide{stretch.inRate} * seconds;
+        piece->logOutBytes += Wide{stretch.outRate} * seconds;
+        piece->logCovered += static_cast<std::uint64_t>(seconds);
         if (inUpper)
-            piece.logInUpper = firstEntry ? *inUpper : std::max(piece.logInUpper, *inUpper);
+            piece->logInUpper = firstEntry ? *inUpper : std::max(piece->logInUpper, *inUpper);
         else
-            piece.logInUnknown = true;
+            piece->logInUnknown = true;
         if (outUpper)
-            piece.logOutUpper = firstEntry ? *outUpper : std::max(piece.logOutUpper, *outUpper);
+            piece->logOutUpper = firstEntry ? *outUpper : std::max(piece->logOutUpper, *outUpper);
         else
-            piece.logOutUnknown = true;
-        piece.longest = std::max(piece.longest, length);
+            piece->logOutUnknown = true;
+        piece->longest = std::max(piece->longest, length);
         if (first == from)
             break;
         last = first - 1;
@@ -191,6 +218,16 @@ void RatePercentiles::EndLog() {
     }
 }
 
+void RatePercentiles::LearnPeriod(std::int64_t second) {
+    // The period asked about last usually holds this second too.
+    if (second >= m_period.first && second < m_period.second)
+        return;
+    const std::int64_t periodStart = m_calendar.PeriodStart(second);
+    m_period = {periodStart, m_calendar.NextPeriodStart(periodStart)};
+    if (periodStart > second || second >= m_period.second)
+        ThrowBadCalendar();
+}
+
 RatePercentiles::Piece& RatePercentiles::PieceHolding(std::int64_t second) {
     const auto holds = [second](const Piece& piece) {
         return piece.start <= second && second < piece.end;
@@ -207,13 +244,7 @@ RatePercentiles::Piece& RatePercentiles::PieceHolding(std::int64_t second) {
                      : std::partition_point(m_pieces.begin(), m_pieces.end(),
                                             [second](const Piece& p) { return p.start > second; });
     if (at == m_pieces.end() || !holds(*at)) {
-        // The period asked about last usually holds the new piece too.
-        if (second < m_period.first || second >= m_period.second) {
-            const std::int64_t periodStart = m_calendar.PeriodStart(second);
-            m_period = {periodStart, m_calendar.NextPeriodStart(periodStart)};
-            if (periodStart > second || second >= m_period.second)
-                ThrowBadCalendar();
-        }
+        LearnPeriod(second);
         const std::int64_t slotStart = second - FloorModulo(second, m_step);
         const std::int64_t slotEnd =
             slotStart > kLastSecond - m_step ? kLastSecond : slotStart + m_step;
@@ -230,17 +261,79 @@ RatePercentiles::Piece& RatePercentiles::PieceHolding(std::int64_t second) {
     return *at;
 }
 
+void RatePercentiles::AppendRun(std::int64_t from, std::int64_t last) {
+    // Only where nothing older was met yet, as for the first log of a bill read newest first.
+    if (!m_pieces.empty() && last >= m_pieces.back().start)
+        return;
+    if (FloorModulo(last, m_step) != m_step - 1) // last < kLastSecond: last + 1 fits
+        return;
+    const std::int64_t slotEnd = last + 1;
+    LearnPeriod(last);
+    const std::int64_t lowest = std::max(from, m_period.first);
+    const std::uint64_t slots =
+        (static_cast<std::uint64_t>(slotEnd) - static_cast<std::uint64_t>(lowest)) /
+        static_cast<std::uint64_t>(m_step);
+    if (slots < 2)
+        return; // a single slot is an ordinary piece
+    Piece run;
+    run.end = slotEnd;
+    run.start = static_cast<std::int64_t>(static_cast<std::uint64_t>(slotEnd) -
+                                          slots * static_cast<std::uint64_t>(m_step));
+    run.slotCount = slots;
+    m_current = m_pieces.size();
+    m_pieces.push_back(run);
+}
+
+void RatePercentiles::SplitRun(std::int64_t second) {
+    const Piece whole = m_pieces[m_current];
+    const std::int64_t slotStart = second - FloorModulo(second, m_step);
+    const std::int64_t slotEnd = slotStart + m_step; // within the run
+    const auto step = static_cast<std::uint64_t>(m_step);
+    Piece parts[3]; // newest first
+    std::size_t count = 0;
+    std::size_t alone = 0;
+    if (slotEnd < whole.end) {
+        parts[count] = whole;
+        parts[count].start = slotEnd;
+        parts[count++].slotCount = static_cast<std::uint64_t>(whole.end - slotEnd) / step;
+    }
+    alone = count;
+    parts[count] = whole;
+    parts[count].start = slotStart;
+    parts[count].end = slotEnd;
+    parts[count++].slotCount = 1;
+    if (whole.start < slotStart) {
+        parts[count] = whole;
+        parts[count].end = slotStart;
+        parts[count++].slotCount = static_cast<std::uint64_t>(slotStart - whole.start) / step;
+    }
+    const auto at = m_pieces.begin() + static_cast<std::ptrdiff_t>(m_current);
+    *at = parts[0];
+    m_pieces.insert(at + 1, parts + 1, parts + count);
+    m_current += alone;
+}
+
+std::int64_t RatePercentiles::Choose(std::vector<std::pair<Wide, std::uint64_t>>& samples,
+                                     std::uint64_t count, bool single, const char* quantity) const {
+    const std::uint64_t rank = m_percentile.Rank(count);
+    // Nearly always every sample fits in 64 bits, which compare in a fraction of the time.
+    const bool narrow = std::all_of(samples.begin(), samples.end(), [](const auto& sample) {
+        return sample.first >= std::numeric_limits<std::int64_t>::min() &&
+               sample.first <= std::numeric_limits<std::int64_t>::max();
+    });
+    if (!narrow)
+        return Reported(NearestRank(samples, rank, single), quantity);
+    m_narrow.clear();
+    for (const auto& [sample, slots] : samples)
+        m_narrow.emplace_back(static_cast<std::int64_t>(sample), slots);
+    return NearestRank(m_narrow, rank, single);
+}
+
 std::vector<PercentileRow> RatePercentiles::Rows(std::int64_t start, std::int64_t end) const {
     if (m_logOpen)
         throw std::logic_error("A log's percentiles were asked for before it ended");
     std::vector<PercentileRow> rows;
-    std::vector<Wide> in, out, total, inUpper, outUpper, totalUpper;
-    const auto pick = [this](std::vector<Wide>& samples, const char* quantity) {
-        const std::uint64_t rank = m_percentile.Rank(samples.size());
-        const auto at = samples.begin() + static_cast<std::ptrdiff_t>(rank - 1);
-        std::nth_element(samples.begin(), at, samples.end());
-        return Reported(*at, quantity);
-    };
+    auto& [in, out, total, inUpper, outUpper, totalUpper] = m_samples;
     auto piece = m_pieces.rbegin(); // oldest first, as the rows
     std::int64_t periodStart = m_calendar.PeriodStart(start);
     if (periodStart > start)
@@ -254,42 +347,46 @@ std::vector<PercentileRow> RatePercentiles::Rows(std::int64_t start, std::int64_
         PercentileRow row;
         row.start = std::max(periodStart, start);
         row.end = std::min(periodEnd, end);
-        for (std::vector<Wide>* samples : {&in, &out, &total, &inUpper, &outUpper, &totalUpper})
-            samples->clear();
+        for (auto& samples : m_samples)
+            samples.clear();
         bool inUnknown = false;
         bool outUnknown = false;
         bool boundsAreSamples = true; // then the bounds are the percentiles, unsorted again
+        bool single = true;           // every piece one slot: no run to weigh
         for (; piece != m_pieces.rend() && piece->start < periodEnd; ++piece) {
             row.longestStretchSeconds = std::max(row.longestStretchSeconds, piece->longest);
             if (!piece->sampled)
                 continue;
-            in.push_back(piece->in);
-            out.push_back(piece->out);
-            total.push_back(piece->in + piece->out);
+            const std::uint64_t slots = piece->slotCount;
+            row.samples += slots;
+            single = single && slots == 1;
+            in.emplace_back(piece->in, slots);
+            out.emplace_back(piece->out, slots);
+            total.emplace_back(piece->in + piece->out, slots);
             inUnknown = inUnknown || piece->inUnknown;
             outUnknown = outUnknown || piece->outUnknown;
             boundsAreSamples =
                 boundsAreSamples && piece->inUpper == piece->in && piece->outUpper == piece->out;
-            inUpper.push_back(piece->inUpper);
-            outUpper.push_back(piece->outUpper);
-            totalUpper.push_back(piece->inUpper + piece->outUpper);
+            inUpper.emplace_back(piece->inUpper, slots);
+            outUpper.emplace_back(piece->outUpper, slots);
+            totalUpper.emplace_back(piece->inUpper + piece->outUpper, slots);
         }
-        row.samples = in.size();
-        if (!in.empty()) {
-            row.inPercentile = pick(in, "Incoming");
-            row.outPercentile = pick(out, "Outgoing");
-            row.totalPercentile = pick(total, "Total");
+        if (row.samples != 0) {
+            const std::uint64_t n = row.samples;
+            row.inPercentile = Choose(in, n, single, "Incoming");
+            row.outPercentile = Choose(out, n, single, "Outgoing");
+            row.totalPercentile = Choose(total, n, single, "Total");
             if (boundsAreSamples && !inUnknown && !outUnknown) {
                 row.inUpper = row.inPercentile;
                 row.outUpper = row.outPercentile;
                 row.totalUpper = row.totalPercentile;
             } else {
                 if (!inUnknown)
-                    row.inUpper = pick(inUpper, "Incoming");
+                    row.inUpper = Choose(inUpper, n, single, "Incoming");
                 if (!outUnknown)
-                    row.outUpper = pick(outUpper, "Outgoing");
+                    row.outUpper = Choose(outUpper, n, single, "Outgoing");
                 if (!inUnknown && !outUnknown)
-                    row.totalUpper = pick(totalUpper, "Total");
+                    row.totalUpper = Choose(totalUpper, n, single, "Total");
             }
         }
         rows.push_back(row);
