@@ -1,37 +1,50 @@
 #include "fast_log_stretches.h"
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 
+#include "byte_kinds.h"
 #include "usual_lines.h"
 
 namespace rodozez {
 
 namespace {
 
-// The 1 to 9 digits at `pos`, before `end`, moving `pos` past them; false when there are none or
-// more: a field that ParseRate reads as its plain digits.
-bool ReadNineDigits(const char*& pos, const char* end, std::int64_t& value) {
-    const char* const first = pos;
-    value = 0;
-    while (pos != end && *pos >= '0' && *pos <= '9' && pos - first < 10)
-        value = value * 10 + (*pos++ - '0');
-    return pos != first && pos - first <= 9;
-}
-
 // The maxima of a usual line that ends in "C" or "C D", each field 1 to 9 digits; false for any
-// other end, which the reference reading splits and reads by the rules.
-bool ReadPlainMaxima(const fast::UsualLine& line, FastPendingEntry& entry) {
-    const char* pos = line.rateOutText + line.rateOutDigits + 1;
-    if (!ReadNineDigits(pos, line.end, entry.inMax))
+// other end, which the reference reading splits and reads by the rules. Such a line is at most
+// 50 bytes long, so that one look at its first 64 bytes (all readable) finds its shape.
+bool ReadPlainMaxima(const fast::UsualLine& line, FastPendingEntry& entry) noexcept {
+    const auto from = static_cast<unsigned>(line.rateOutText + line.rateOutDigits + 1 - line.text);
+    const auto to = static_cast<unsigned>(line.end - line.text);
+    if (to > 50)
         return false;
+    std::uint64_t digits = 0;
+    std::uint64_t spaces = 0;
+    for (unsigned quarter = 0; quarter < 4; ++quarter) {
+        const SixteenBytes bytes(line.text + 16 * quarter);
+        digits |= std::uint64_t{bytes.Digits()} << (16 * quarter);
+        spaces |= std::uint64_t{bytes.Equal(' ')} << (16 * quarter);
+    }
+    const std::uint64_t tail = ((std::uint64_t{1} << to) - 1) & ~((std::uint64_t{1} << from) - 1);
+    const std::uint64_t tailSpaces = spaces & tail;
+    if (((digits | spaces) & tail) != tail || (tailSpaces & (tailSpaces - 1)) != 0)
+        return false;
+    // The field at `from` starts with a digit, as a usual line's fourth field does.
+    const unsigned space =
+        tailSpaces == 0 ? to : static_cast<unsigned>(std::countr_zero(tailSpaces));
+    const unsigned inDigits = space - from;
+    if (inDigits - 1 > 8)
+        return false;
+    entry.inMax = static_cast<std::int64_t>(fast::ReadUpTo10Digits(line.text + from, inDigits));
     entry.outMax.reset();
-    if (pos == line.end)
+    if (space == to)
         return true;
-    std::int64_t outMax = 0;
-    if (*pos++ != ' ' || !ReadNineDigits(pos, line.end, outMax) || pos != line.end)
-        return false;
-    entry.outMax = outMax;
+    const unsigned outDigits = to - space - 1;
+    if (outDigits - 1 > 8)
+        return false; // none, or too many
+    entry.outMax =
+        static_cast<std::int64_t>(fast::ReadUpTo10Digits(line.text + space + 1, outDigits));
     return true;
 }
 

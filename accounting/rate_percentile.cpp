@@ -1,6 +1,7 @@
 #include "rate_percentile.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 
 namespace rodozez {
@@ -13,6 +14,8 @@ __extension__ typedef unsigned __int128 UWide;
 constexpr std::int64_t kLastSecond = std::numeric_limits<std::int64_t>::max();
 constexpr std::uint64_t kMostDecimals = 16;
 constexpr std::uint64_t kMostPiecesReserved = 1u << 16;
+// How many slots from the top of a row a percentile may lie to be chosen in one pass.
+constexpr std::size_t kFewFromTheTop = 32;
 
 // `value` divided by `by` (positive), rounded down: / alone rounds a negative quotient up.
 Wide FloorDivide(Wide value, Wide by) noexcept {
@@ -43,25 +46,92 @@ std::int64_t Reported(Wide value, const char* quantity) {
     return static_cast<std::int64_t>(value);
 }
 
-// The sample at `rank` (from 1) among the samples, each counted as many times as its slots;
-// `single` when each has one slot.
+// The sample at `rank` (from 1) among `samples`, each counted as many times as its slots: a
+// selection that splits the samples around a pivot, in one pass, into those below it, those
+// equal and those above, and keeps the part where the rank falls.
 template <class Value>
-Value NearestRank(std::vector<std::pair<Value, std::uint64_t>>& samples, std::uint64_t rank,
-                  bool single) {
-    const auto byValue = [](const auto& a, const auto& b) { return a.first < b.first; };
+Value WeightedRank(std::vector<std::pair<Value, std::uint64_t>>& samples, std::uint64_t rank) {
+    auto first = samples.begin();
+    auto last = samples.end();
+    for (;;) {
+        if (last - first <= 8) {
+            std::sort(first, last, [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (; first + 1 != last && rank > first->second; ++first)
+                rank -= first->second;
+            return first->first;
+        }
+        Value a = first->first; // the median of three
+        Value b = first[(last - first) / 2].first;
+        const Value c = (last - 1)->first;
+        if (a > b)
+            std::swap(a, b);
+        const Value pivot = c < a ? a : (c > b ? b : c);
+        auto below = first; // [first, below) below the pivot, [above, last) above it
+        auto above = last;
+        std::uint64_t slotsBelow = 0;
+        std::uint64_t slotsEqual = 0;
+        for (auto at = first; at != above;) {
+            if (at->first < pivot) {
+                slotsBelow += at->second;
+                std::iter_swap(below++, at++);
+            } else if (pivot < at->first) {
+                std::iter_swap(at, --above);
+            } else {
+                slotsEqual += at->second;
+                ++at;
+            }
+        }
+        if (rank <= slotsBelow) {
+            last = below;
+        } else if (rank <= slotsBelow + slotsEqual) {
+            return pivot;
+        } else {
+            rank -= slotsBelow + slotsEqual;
+            first = above;
+        }
+    }
+}
+
+// The sample at `rank` among `values`, value i counted slots[i] times, `count` in all; `single`
+// when every count is 1. `pairs` is room for the weighing. May reorder `values`.
+template <class Value>
+Value NearestRank(std::vector<Value>& values, const std::vector<std::uint64_t>& slots,
+                  std::uint64_t count, std::uint64_t rank, bool single,
+                  std::vector<std::pair<Value, std::uint64_t>>& pairs) {
+    // A billing percentile lies among the few highest slots of a row: one pass keeps those,
+    // largest first, and passes over every sample below them at the cost of one comparison.
+    if (const std::uint64_t fromTop = count - rank + 1; fromTop <= kFewFromTheTop) {
+        std::pair<Value, std::uint64_t> highest[kFewFromTheTop + 1];
+        std::size_t held = 0;
+        std::uint64_t heldSlots = 0; // those of highest[0, held)
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const Value value = values[i];
+            if (heldSlots >= fromTop && value <= highest[held - 1].first)
+                continue;
+            std::size_t at = held++;
+            for (; at > 0 && highest[at - 1].first < value; --at)
+                highest[at] = highest[at - 1];
+            highest[at] = {value, slots[i]};
+            heldSlots += slots[i];
+            // The lowest goes once the others hold enough slots; so at most fromTop remain.
+            while (heldSlots - highest[held - 1].second >= fromTop)
+                heldSlots -= highest[--held].second;
+        }
+        std::uint64_t seen = 0;
+        std::size_t at = 0;
+        while ((seen += highest[at].second) < fromTop)
+            ++at;
+        return highest[at].first;
+    }
     if (single) {
-        const auto at = samples.begin() + static_cast<std::ptrdiff_t>(rank - 1);
-        std::nth_element(samples.begin(), at, samples.end(), byValue);
-        return at->first;
+        const auto at = values.begin() + static_cast<std::ptrdiff_t>(rank - 1);
+        std::nth_element(values.begin(), at, values.end());
+        return *at;
     }
-    std::sort(samples.begin(), samples.end(), byValue);
-    std::uint64_t seen = 0;
-    for (const auto& [value, slots] : samples) {
-        seen += slots;
-        if (seen >= rank)
-            return value;
-    }
-    return samples.back().first; // not reached: rank is at most the slots counted
+    pairs.clear();
+    for (std::size_t i = 0; i < values.size(); ++i)
+        pairs.emplace_back(values[i], slots[i]);
+    return WeightedRank(pairs, rank);
 }
 
 [[noreturn]] void ThrowBadCalendar() {
@@ -265,6 +335,10 @@ void RatePercentiles::AppendRun(std::int64_t from, std::int64_t last) {
     // Only where nothing older was met yet, as for the first log of a bill read newest first.
     if (!m_pieces.empty() && last >= m_pieces.back().start)
         return;
+    // Two whole slots need twice the step: most stretches of a fine log are shorter.
+    if (static_cast<std::uint64_t>(last) - static_cast<std::uint64_t>(from) + 1 <
+        2 * static_cast<std::uint64_t>(m_step))
+        return;
     if (FloorModulo(last, m_step) != m_step - 1) // last < kLastSecond: last + 1 fits
         return;
     const std::int64_t slotEnd = last + 1;
@@ -313,33 +387,26 @@ void RatePercentiles::SplitRun(std::int64_t second) {
     m_current += alone;
 }
 
-std::int64_t RatePercentiles::Choose(std::vector<std::pair<Wide, std::uint64_t>>& samples,
-                                     std::uint64_t count, bool single, const char* quantity) const {
-    const std::uint64_t rank = m_percentile.Rank(count);
-    // Nearly always every sample fits in 64 bits, which compare in a fraction of the time.
-    const bool narrow = std::all_of(samples.begin(), samples.end(), [](const auto& sample) {
-        return sample.first >= std::numeric_limits<std::int64_t>::min() &&
-               sample.first <= std::numeric_limits<std::int64_t>::max();
-    });
-    if (!narrow)
-        return Reported(NearestRank(samples, rank, single), quantity);
-    m_narrow.clear();
-    for (const auto& [sample, slots] : samples)
-        m_narrow.emplace_back(static_cast<std::int64_t>(sample), slots);
-    return NearestRank(m_narrow, rank, single);
-}
-
 std::vector<PercentileRow> RatePercentiles::Rows(std::int64_t start, std::int64_t end) const {
     if (m_logOpen)
         throw std::logic_error("A log's percentiles were asked for before it ended");
     std::vector<PercentileRow> rows;
-    auto& [in, out, total, inUpper, outUpper, totalUpper] = m_samples;
-    auto piece = m_pieces.rbegin(); // oldest first, as the rows
+    auto piece = m_pieces.crbegin(); // oldest first, as the rows
     std::int64_t periodStart = m_calendar.PeriodStart(start);
     if (periodStart > start)
         ThrowBadCalendar();
-    if (piece != m_pieces.rend() && piece->start < periodStart)
+    if (piece != m_pieces.crend() && piece->start < periodStart)
         throw std::logic_error("A second was added before the rows' range");
+    // A row's samples, figure by figure, with each piece's slots: in, out, total, then the
+    // upper ones. Nearly always every sample fits in 64 bits, which compare in a fraction of the
+    // time; a row where one does not is ranked in 128.
+    const auto samples = [](const Piece& p) -> std::array<Wide, 6> {
+        return {p.in, p.out, p.in + p.out, p.inUpper, p.outUpper, p.inUpper + p.outUpper};
+    };
+    const auto fits = [](Wide value) {
+        return value >= std::numeric_limits<std::int64_t>::min() &&
+               value <= std::numeric_limits<std::int64_t>::max();
+    };
     for (;;) {
         const std::int64_t periodEnd = m_calendar.NextPeriodStart(periodStart);
         if (periodEnd <= periodStart)
@@ -347,46 +414,61 @@ std::vector<PercentileRow> RatePercentiles::Rows(std::int64_t start, std::int64_
         PercentileRow row;
         row.start = std::max(periodStart, start);
         row.end = std::min(periodEnd, end);
-        for (auto& samples : m_samples)
-            samples.clear();
         bool inUnknown = false;
         bool outUnknown = false;
         bool boundsAreSamples = true; // then the bounds are the percentiles, unsorted again
         bool single = true;           // every piece one slot: no run to weigh
-        for (; piece != m_pieces.rend() && piece->start < periodEnd; ++piece) {
+        bool narrow = true;
+        for (auto& values : m_narrow)
+            values.clear();
+        m_slots.clear();
+        const PieceOrder first = piece;
+        for (; piece != m_pieces.crend() && piece->start < periodEnd; ++piece) {
             row.longestStretchSeconds = std::max(row.longestStretchSeconds, piece->longest);
             if (!piece->sampled)
                 continue;
-            const std::uint64_t slots = piece->slotCount;
-            row.samples += slots;
-            single = single && slots == 1;
-            in.emplace_back(piece->in, slots);
-            out.emplace_back(piece->out, slots);
-            total.emplace_back(piece->in + piece->out, slots);
+            row.samples += piece->slotCount;
+            single = single && piece->slotCount == 1;
             inUnknown = inUnknown || piece->inUnknown;
             outUnknown = outUnknown || piece->outUnknown;
             boundsAreSamples =
                 boundsAreSamples && piece->inUpper == piece->in && piece->outUpper == piece->out;
-            inUpper.emplace_back(piece->inUpper, slots);
-            outUpper.emplace_back(piece->outUpper, slots);
-            totalUpper.emplace_back(piece->inUpper + piece->outUpper, slots);
+            m_slots.push_back(piece->slotCount);
+            const std::array<Wide, 6> values = samples(*piece);
+            for (std::size_t figure = 0; figure < 6; ++figure) {
+                narrow = narrow && fits(values[figure]);
+                m_narrow[figure].push_back(static_cast<std::int64_t>(values[figure]));
+            }
         }
-        if (row.samples != 0) {
-            const std::uint64_t n = row.samples;
-            row.inPercentile = Choose(in, n, single, "Incoming");
-            row.outPercentile = Choose(out, n, single, "Outgoing");
-            row.totalPercentile = Choose(total, n, single, "Total");
+        const std::uint64_t n = row.samples;
+        const std::uint64_t rank = n == 0 ? 0 : m_percentile.Rank(n);
+        const auto choose = [&, last = piece](std::size_t figure) -> std::int64_t {
+            static constexpr const char* kQuantities[] = {"Incoming", "Outgoing", "Total"};
+            if (narrow)
+                return NearestRank(m_narrow[figure], m_slots, n, rank, single, m_narrowPairs);
+            m_wide.clear();
+            for (auto p = first; p != last; ++p) {
+                if (p->sampled)
+                    m_wide.push_back(samples(*p)[figure]);
+            }
+            return Reported(NearestRank(m_wide, m_slots, n, rank, single, m_widePairs),
+                            kQuantities[figure % 3]);
+        };
+        if (n != 0) {
+            row.inPercentile = choose(0);
+            row.outPercentile = choose(1);
+            row.totalPercentile = choose(2);
             if (boundsAreSamples && !inUnknown && !outUnknown) {
                 row.inUpper = row.inPercentile;
                 row.outUpper = row.outPercentile;
                 row.totalUpper = row.totalPercentile;
             } else {
                 if (!inUnknown)
-                    row.inUpper = Choose(inUpper, n, single, "Incoming");
+                    row.inUpper = choose(3);
                 if (!outUnknown)
-                    row.outUpper = Choose(outUpper, n, single, "Outgoing");
+                    row.outUpper = choose(4);
                 if (!inUnknown && !outUnknown)
-                    row.totalUpper = Choose(totalUpper, n, single, "Total");
+                    row.totalUpper = choose(5);
             }
         }
         rows.push_back(row);
@@ -394,7 +476,7 @@ std::vector<PercentileRow> RatePercentiles::Rows(std::int64_t start, std::int64_
             break;
         periodStart = periodEnd;
     }
-    if (piece != m_pieces.rend())
+    if (piece != m_pieces.crend())
         throw std::logic_error("A second was added after the rows' range");
     return rows;
 }

@@ -154,8 +154,7 @@ private:
     // becomes m_current.
     void SplitRun(std::int64_t second);
 
-    std::int64_t Choose(std::vector<std::pair<Wide, std::uint64_t>>& samples, std::uint64_t count,
-                        bool single, const char* quantity) const;
+    using PieceOrder = std::vector<Piece>::const_reverse_iterator; // oldest first
 
     const PeriodCalendar& m_calendar;
     std::int64_t m_step;
@@ -166,9 +165,13 @@ private:
     std::vector<Piece> m_pieces; // newest first, none overlapping
     std::size_t m_current = 0;
     std::pair<std::int64_t, std::int64_t> m_period{0, 0}; // the period asked about last
-    // Rows' room for each row's samples and their slot counts, kept from one call to the next.
-    mutable std::vector<std::pair<Wide, std::uint64_t>> m_samples[6];
-    mutable std::vector<std::pair<std::int64_t, std::uint64_t>> m_narrow;
+    // Rows' room for a row's samples, figure by figure, and their pieces' slots, kept from one
+    // call to the next.
+    mutable std::vector<std::int64_t> m_narrow[6];
+    mutable std::vector<Wide> m_wide;
+    mutable std::vector<std::uint64_t> m_slots;
+    mutable std::vector<std::pair<std::int64_t, std::uint64_t>> m_narrowPairs;
+    mutable std::vector<std::pair<Wide, std::uint64_t>> m_widePairs;
 };
 
 } // namespace rodozez
