@@ -37,7 +37,7 @@ bool ReadPlainMaxima(const fast::UsualLine& line, FastPendingEntry& entry) noexc
     if (inDigits - 1 > 8)
         return false;
     entry.inMax = static_cast<std::int64_t>(fast::ReadUpTo10Digits(line.text + from, inDigits));
-    entry.outMax.reset();
+    entry.hasOutMax = false;
     if (space == to)
         return true;
     const unsigned outDigits = to - space - 1;
@@ -45,6 +45,7 @@ bool ReadPlainMaxima(const fast::UsualLine& line, FastPendingEntry& entry) noexc
         return false; // none, or too many
     entry.outMax =
         static_cast<std::int64_t>(fast::ReadUpTo10Digits(line.text + space + 1, outDigits));
+    entry.hasOutMax = true;
     return true;
 }
 
@@ -90,13 +91,17 @@ FastTake TakeUsualStretches(std::string_view bytes, std::int64_t low, std::int64
                 static_cast<std::uint64_t>(pending.time) - static_cast<std::uint64_t>(time);
             if (length > readMaximaBeyond) {
                 stretch.inMax = pending.inMax;
-                stretch.outMax = pending.outMax;
+                if (pending.hasOutMax)
+                    stretch.outMax = pending.outMax;
             }
         }
         pending.have = true;
         pending.time = time;
-        pending.inMax = next.inMax;
-        pending.outMax = next.outMax;
+        if (maxima) {
+            pending.inMax = next.inMax;
+            pending.outMax = next.outMax;
+            pending.hasOutMax = next.hasOutMax;
+        }
         pendingLine = line;
         pendingHere = true;
         lines.Take();

@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string_view>
 
 #include "stretch.h"
@@ -19,9 +18,11 @@ struct FastPendingEntry {
     std::int64_t time = 0;
     std::int64_t inRate = 0;
     std::int64_t outRate = 0;
-    // Its maxima, where they are read: fields 3 and 4, the second empty for an entry of 4 fields.
+    // Its maxima, where they are read: fields 3 and 4, the second missing from an entry of 4
+    // fields. Plain integers, copied for every line: an optional's copy stalls on its own flag.
     std::int64_t inMax = 0;
-    std::optional<std::int64_t> outMax;
+    std::int64_t outMax = 0;
+    bool hasOutMax = false;
 };
 
 struct FastTake {

@@ -53,8 +53,8 @@ bool LogStretches::TakeFast() {
             m_fastPending.outRate = ParseRate(m_pendingOut);
             if (m_options.readMaximaBeyond != std::numeric_limits<std::uint64_t>::max()) {
                 m_fastPending.inMax = ParseRate(m_pendingInMax);
-                m_fastPending.outMax.reset();
-                if (m_pendingFields >= 5)
+                m_fastPending.hasOutMax = m_pendingFields >= 5;
+                if (m_fastPending.hasOutMax)
                     m_fastPending.outMax = ParseRate(m_pendingOutMax);
             }
         } catch (const InvalidNumberError&) {
@@ -110,7 +110,8 @@ bool LogStretches::Next(Stretch& stretch) {
                 static_cast<std::uint64_t>(pendingTime) - static_cast<std::uint64_t>(time);
             if (length > m_options.readMaximaBeyond && m_pendingRead) {
                 stretch.inMax = m_fastPending.inMax;
-                stretch.outMax = m_fastPending.outMax;
+                if (m_fastPending.hasOutMax)
+                    stretch.outMax = m_fastPending.outMax;
             } else if (length > m_options.readMaximaBeyond) {
                 stretch.inMax = ParseRate(m_pendingInMax);
                 if (m_pendingFields >= 5)
