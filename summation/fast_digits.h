@@ -3,6 +3,7 @@
 // helper reads or writes fixed-size blocks; the caller guarantees the room around them.
 
 #include <bit>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 
@@ -142,6 +143,8 @@ inline void CopyTenPlaces(char* pos, const char* from, unsigned count) noexcept 
 // Up to 24 bytes from `pos` are written over. Eight digits at a time: the leading ones shifted
 // down past their zero lanes, the rest whole.
 inline char* WriteDecimal(char* pos, std::uint64_t value) noexcept {
+    if constexpr (std::endian::native != std::endian::little)
+        return std::to_chars(pos, pos + 20, value).ptr; // the lanes are little-endian words
     if (value < 100'000'000u) {
         const std::uint64_t lanes = EightDigitLanes(static_cast<std::uint32_t>(value));
         const int zeros = lanes == 0 ? 7 : std::countr_zero(lanes) / 8; // a 0 keeps its digit
