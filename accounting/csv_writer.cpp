@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "exact_total.h"
+#include "row_block.h"
 #include "summary_formats.h"
 
 namespace rodozez {
@@ -26,16 +27,16 @@ void AppendCsvField(std::string& out, std::string_view field) {
     out += '"';
 }
 
-void AppendOptional(std::string& out, const std::optional<std::int64_t>& value) {
-    out += ',';
+void PutOptional(RowBlock& block, const std::optional<std::int64_t>& value) {
+    block.Put(',');
     if (value)
-        AppendNumber(out, *value);
+        block.PutNumber(*value);
 }
 
 class CsvWriter final : public SummaryWriter {
 public:
     CsvWriter(InstantText instantText, ShownPercentile percentile)
-        : m_instantText(std::move(instantText)), m_percentile(std::move(percentile)) {}
+        : m_instants(std::move(instantText), AppendCsvField), m_percentile(std::move(percentile)) {}
     void Begin(std::string& out) override {
         out += "log,start,end,in_bytes,out_bytes,covered_seconds";
         if (m_percentile)
@@ -46,50 +47,45 @@ public:
     void Add(std::string& out, const LogSummary& log) override {
         std::string name;
         AppendCsvField(name, log.log);
+        RowBlock block(out);
         for (std::size_t i = 0; i < log.rows.size(); ++i) {
             const PeriodTotals& row = log.rows[i];
-            out += name;
-            out += ',';
-            AppendInstant(out, row.start);
-            out += ',';
-            AppendInstant(out, row.end);
-            out += ',';
-            AppendNumber(out, row.inBytes);
-            out += ',';
-            AppendNumber(out, row.outBytes);
-            out += ',';
-            AppendNumber(out, row.coveredSeconds);
+            block.Put(name);
+            block.Put(',');
+            m_instants.Put(block, row.start);
+            block.Put(',');
+            m_instants.Put(block, row.end);
+            block.Put(',');
+            block.PutNumber(row.inBytes);
+            block.Put(',');
+            block.PutNumber(row.outBytes);
+            block.Put(',');
+            block.PutNumber(row.coveredSeconds);
             if (m_percentile && i < log.percentiles.size())
-                AppendFigures(out, log.percentiles[i]);
-            out += '\n';
+                PutFigures(block, log.percentiles[i]);
+            block.Put('\n');
         }
+        block.Flush();
     }
     void End(std::string&, const CombinedRows&) override {}
 
 private:
-    static void AppendFigures(std::string& out, const PercentileRow& figures) {
-        out += ',';
-        AppendNumber(out, static_cast<long long>(figures.samples));
-        AppendOptional(out, figures.inPercentile);
-        AppendOptional(out, figures.outPercentile);
-        AppendOptional(out, figures.totalPercentile);
-        AppendOptional(out, figures.inUpper);
-        AppendOptional(out, figures.outUpper);
-        AppendOptional(out, figures.totalUpper);
-        out += ',';
+    static void PutFigures(RowBlock& block, const PercentileRow& figures) {
+        block.Put(',');
+        block.PutNumber(static_cast<std::int64_t>(figures.samples));
+        PutOptional(block, figures.inPercentile);
+        PutOptional(block, figures.outPercentile);
+        PutOptional(block, figures.totalPercentile);
+        PutOptional(block, figures.inUpper);
+        PutOptional(block, figures.outUpper);
+        PutOptional(block, figures.totalUpper);
+        block.Put(',');
         if (figures.longestStretchSeconds > 0)
-            out += std::to_string(figures.longestStretchSeconds);
+            block.PutNumber(figures.longestStretchSeconds);
     }
 
-    void AppendInstant(std::string& out, std::int64_t second) {
-        m_scratch.clear();
-        m_instantText(second, m_scratch);
-        AppendCsvField(out, m_scratch);
-    }
-
-    InstantText m_instantText;
+    LastInstant m_instants; // a row's end is the next row's start
     ShownPercentile m_percentile;
-    std::string m_scratch;
 };
 
 } // namespace

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <limits>
 
+#include "fast_digits.h"
+
 namespace rodozez {
 
 namespace {
@@ -21,9 +23,9 @@ void AppendPadded(std::string& out, std::int64_t value) {
 } // namespace
 
 void AppendNumber(std::string& out, long long value) {
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    out.append(digits, end);
+    char digits[32]; // the writer stores eight bytes at a time
+    const char* const end = fast::WriteDecimal(digits, static_cast<std::int64_t>(value));
+    out.append(digits, static_cast<std::size_t>(end - digits));
 }
 
 void ExactTotal::Add(std::int64_t value) noexcept {

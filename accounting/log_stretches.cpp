@@ -14,10 +14,9 @@ namespace {
 constexpr std::int64_t kFirstSecond = std::numeric_limits<std::int64_t>::min();
 constexpr std::int64_t kLastSecond = std::numeric_limits<std::int64_t>::max();
 
-// The fast path reads words with their first byte lowest, and no maxima.
+// The fast path reads words with their first byte lowest.
 bool FastOn(const LogStretchOptions& options) {
-    return options.fast && std::endian::native == std::endian::little &&
-           options.readMaximaBeyond == std::numeric_limits<std::uint64_t>::max();
+    return options.fast && std::endian::native == std::endian::little;
 }
 } // namespace
 
@@ -52,6 +51,12 @@ bool LogStretches::TakeFast() {
         try {
             m_fastPending.inRate = ParseRate(m_pendingIn);
             m_fastPending.outRate = ParseRate(m_pendingOut);
+            if (m_options.readMaximaBeyond != std::numeric_limits<std::uint64_t>::max()) {
+                m_fastPending.inMax = ParseRate(m_pendingInMax);
+                m_fastPending.hasOutMax = m_pendingFields >= 5;
+                if (m_fastPending.hasOutMax)
+                    m_fastPending.outMax = ParseRate(m_pendingOutMax);
+            }
         } catch (const InvalidNumberError&) {
             return false;
         }
@@ -59,7 +64,8 @@ bool LogStretches::TakeFast() {
     }
     m_fastPending.have = m_havePending;
     m_fastPending.time = m_pendingTime;
-    const FastTake take = TakeUsualStretches(bytes, m_low, m_high, m_fastPending, m_batch, kBatch);
+    const FastTake take = TakeUsualStretches(bytes, m_low, m_high, m_options.readMaximaBeyond,
+                                             m_fastPending, m_batch, kBatch);
     if (m_file)
         m_file->Skip(take.bytes);
     else
@@ -102,7 +108,11 @@ bool LogStretches::Next(Stretch& stretch) {
             stretch.outMax.reset();
             const std::uint64_t length =
                 static_cast<std::uint64_t>(pendingTime) - static_cast<std::uint64_t>(time);
-            if (length > m_options.readMaximaBeyond) {
+            if (length > m_options.readMaximaBeyond && m_pendingRead) {
+                stretch.inMax = m_fastPending.inMax;
+                if (m_fastPending.hasOutMax)
+                    stretch.outMax = m_fastPending.outMax;
+            } else if (length > m_options.readMaximaBeyond) {
                 stretch.inMax = ParseRate(m_pendingInMax);
                 if (m_pendingFields >= 5)
                     stretch.outMax = ParseRate(m_pendingOutMax);

@@ -87,7 +87,8 @@ struct PercentileRow {
 
 // Gathers the pieces of one bill from its logs' stretches, then gives the rows' figures. Feed
 // each log as BeginLog(), Add() for each of its stretches (in any order, newest first fastest),
-// EndLog(). Memory grows with the pieces covered, not with the entries. Not for two threads.
+// EndLog(). Memory grows with the pieces covered (a stretch over many whole slots makes one), not
+// with the entries. Not for two threads.
 class RatePercentiles {
 public:
     // Keeps a reference to `calendar`, which must outlive this. Only the seconds [low, high) are
@@ -115,9 +116,14 @@ public:
 private:
     __extension__ typedef __int128 Wide; // exact sums, on every compiler we build with
 
+    // A piece, or a run of whole slots that every log so far covered alike: a stretch spanning
+    // many slots then makes one record and not one each. Its figures are each slot's; a stretch
+    // that covers only part of a run splits it first.
     struct Piece {
         std::int64_t start;
         std::int64_t end;
+        std::uint64_t slotCount =
+            1; // more than 1 only for a run of whole slots, (end - start) / step
         // The log being read.
         Wide logInBytes = 0;
         Wide logOutBytes = 0;
@@ -139,6 +145,16 @@ private:
 
     // The piece holding `second`, made when new; pieces are kept newest first.
     Piece& PieceHolding(std::int64_t second);
+    // Sets m_period to the calendar's period holding `second`.
+    void LearnPeriod(std::int64_t second);
+    // Makes a run of the whole slots of [from, last] in last's period that end at last + 1, when
+    // there are two or more and they are older than every piece; it becomes m_current.
+    void AppendRun(std::int64_t from, std::int64_t last);
+    // Cuts the run m_pieces[m_current] so that the slot holding `second` stands alone, which then
+    // becomes m_current.
+    void SplitRun(std::int64_t second);
+
+    using PieceOrder = std::vector<Piece>::const_reverse_iterator; // oldest first
 
     const PeriodCalendar& m_calendar;
     std::int64_t m_step;
@@ -149,6 +165,13 @@ private:
     std::vector<Piece> m_pieces; // newest first, none overlapping
     std::size_t m_current = 0;
     std::pair<std::int64_t, std::int64_t> m_period{0, 0}; // the period asked about last
+    // Rows' room for a row's samples, figure by figure, and their pieces' slots, kept from one
+    // call to the next.
+    mutable std::vector<std::int64_t> m_narrow[6];
+    mutable std::vector<Wide> m_wide;
+    mutable std::vector<std::uint64_t> m_slots;
+    mutable std::vector<std::pair<std::int64_t, std::uint64_t>> m_narrowPairs;
+    mutable std::vector<std::pair<Wide, std::uint64_t>> m_widePairs;
 };
 
 } // namespace rodozez

@@ -16,8 +16,9 @@
 #   mrtg-traffic-sum itself;
 # - the whole range, one row per log; every day of every log as CSV and as the text table;
 # - the peak memory of every day as CSV at LOGS and at a tenth of them, which should be flat.
-# Each command runs RUNS times (default 3); the best wall and CPU times and the largest peak RSS
-# are shown, with the load of the machine (it is shared) before the run.
+# Each command runs RUNS times (default 5); the median wall and CPU times and the largest peak
+# RSS are shown, with the load of the machine (it is shared) before and after the run, and the
+# ratios against wc -l and mrtg-traffic-sum in both wall and CPU time.
 #
 # Billing: the newest month by day on every log, with --percentile 95 beside the same summary
 # without it; the percentile reads the same pass over each log, so it should stay within twice
@@ -26,7 +27,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 logs=${LOGS:-1000}
-runs=${RUNS:-3}
+runs=${RUNS:-5}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
@@ -85,40 +86,42 @@ config() {
     echo "$cfg"
 }
 
-# best LABEL COMMAND...: runs the command RUNS times, output to /dev/null; prints the best wall
-# time, the best CPU time (user + system: the machine is shared, so wall time also holds others'
-# work) and the largest peak RSS. Leaves the best CPU time in $tmp/last.
-best() {
+# median LABEL COMMAND...: runs the command RUNS times, output to /dev/null; prints the median
+# wall time, the median CPU time (user + system: the machine is shared, so wall time also holds
+# others' work) and the largest peak RSS. Leaves the median CPU time in $tmp/last, the median
+# wall time in $tmp/wall and the peak in $tmp/peak.
+median() {
     local label=$1
     shift
-    local bestWall="" bestCpu="" peak=0
+    local peak=0
+    : >"$tmp/walls"
+    : >"$tmp/cpus"
     for _ in $(seq "$runs"); do
         /usr/bin/time -f "%e %U %S %M" -o "$tmp/time" "$@" >/dev/null 2>"$tmp/stderr" ||
             { echo "$label failed:" >&2; cat "$tmp/stderr" >&2; exit 1; }
         read -r wall user sys m <"$tmp/time"
-        cpu=$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.2f", u + s }')
-        if [ -z "$bestWall" ] || awk -v a="$wall" -v b="$bestWall" 'BEGIN { exit !(a < b) }'; then
-            bestWall=$wall
-        fi
-        if [ -z "$bestCpu" ] || awk -v a="$cpu" -v b="$bestCpu" 'BEGIN { exit !(a < b) }'; then
-            bestCpu=$cpu
-        fi
+        echo "$wall" >>"$tmp/walls"
+        awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.2f\n", u + s }' >>"$tmp/cpus"
         [ "$m" -gt "$peak" ] && peak=$m
     done
-    printf "%-50s %6s s %6s s %8.1f MB\n" "$label" "$bestWall" "$bestCpu" \
+    local middle='{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
+    local wall cpu
+    wall=$(sort -n "$tmp/walls" | awk "$middle")
+    cpu=$(sort -n "$tmp/cpus" | awk "$middle")
+    printf "%-50s %6s s %6s s %8.1f MB\n" "$label" "$wall" "$cpu" \
         "$(awk -v k="$peak" 'BEGIN { print k / 1024 }')"
-    echo "$bestCpu" >"$tmp/last"
-    echo "$bestWall" >"$tmp/wall"
+    echo "$cpu" >"$tmp/last"
+    echo "$wall" >"$tmp/wall"
     echo "$peak" >"$tmp/peak"
 }
 
-# ratio A B TEXT: prints TEXT with A / B, from two best wall times.
+# ratio A B TEXT: prints TEXT with A / B, from two median times.
 ratio() {
     awk -v a="$1" -v b="$2" -v t="$3" 'BEGIN { if (b > 0) printf "  %s: %.3fx\n", t, a / b }'
 }
 
 lines=$(wc -l <"$tmp/logs/port0001.log")
-echo "$logs logs of $lines lines ($(du -sh "$tmp/logs" | cut -f1)), best of $runs runs," \
+echo "$logs logs of $lines lines ($(du -sh "$tmp/logs" | cut -f1)), median of $runs runs," \
     "$(nproc) cores, load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 printf "%-50s %8s %8s %11s\n" "" "wall" "CPU" "peak RSS"
 cat "$tmp"/logs/*.log >/dev/null # into the page cache
@@ -126,11 +129,11 @@ cat "$tmp"/logs/*.log >/dev/null # into the page cache
 month=$(date -u +%Y-%m-01)
 cfg=$(config "$logs")
 echo
-best "--by day --start $month ($logs logs)" "$sum" --summary --by day --start "$month" \
+median "--by day --start $month ($logs logs)" "$sum" --summary --by day --start "$month" \
     --config "$cfg"
 plainCpu=$(cat "$tmp/last")
 plainPeak=$(cat "$tmp/peak")
-best "the same with --percentile 95" "$sum" --summary --by day --start "$month" \
+median "the same with --percentile 95" "$sum" --summary --by day --start "$month" \
     --percentile 95 --config "$cfg"
 awk -v a="$(cat "$tmp/last")" -v b="$plainCpu" -v m="$(cat "$tmp/peak")" -v n="$plainPeak" 'BEGIN {
     if (b > 0 && n > 0)
@@ -142,26 +145,30 @@ awk -v a="$(cat "$tmp/last")" -v b="$plainCpu" -v m="$(cat "$tmp/peak")" -v n="$
 lastStart=$(date -u -d "$month -1 month" +%Y-%m-%d)
 lastEnd=$(date -u -d "$month -1 day" +%Y-%m-%d)
 echo
-best "wc -l ($logs logs)" wc -l "$tmp"/logs/*.log
-wc=$(cat "$tmp/wall")
-best "last month, one row per log ($lastStart)" "$sum" --summary --start "$lastStart" \
+median "wc -l ($logs logs)" wc -l "$tmp"/logs/*.log
+wc=$(cat "$tmp/wall") wcCpu=$(cat "$tmp/last")
+median "last month, one row per log ($lastStart)" "$sum" --summary --start "$lastStart" \
     --end "$lastEnd" --config "$cfg"
-lastMonth=$(cat "$tmp/wall")
-best "mrtg-traffic-sum (the same question)" mrtg-traffic-sum "$cfg"
-theirs=$(cat "$tmp/wall")
-best "whole range, one row per log" "$sum" --summary --config "$cfg"
-whole=$(cat "$tmp/wall")
-best "every day as CSV" "$sum" --summary --by day --format csv --config "$cfg"
-days=$(cat "$tmp/wall")
-best "every day as the text table" "$sum" --summary --by day --config "$cfg"
-table=$(cat "$tmp/wall")
-echo "wall time against:"
+lastMonth=$(cat "$tmp/wall") lastMonthCpu=$(cat "$tmp/last")
+median "mrtg-traffic-sum (the same question)" mrtg-traffic-sum "$cfg"
+theirs=$(cat "$tmp/wall") theirsCpu=$(cat "$tmp/last")
+median "whole range, one row per log" "$sum" --summary --config "$cfg"
+whole=$(cat "$tmp/wall") wholeCpu=$(cat "$tmp/last")
+median "every day as CSV" "$sum" --summary --by day --format csv --config "$cfg"
+days=$(cat "$tmp/wall") daysCpu=$(cat "$tmp/last")
+median "every day as the text table" "$sum" --summary --by day --config "$cfg"
+table=$(cat "$tmp/wall") tableCpu=$(cat "$tmp/last")
+echo "wall time against (CPU time against):"
 ratio "$lastMonth" "$theirs" "last month / mrtg-traffic-sum (target 0.08)"
+ratio "$lastMonthCpu" "$theirsCpu" "  in CPU time"
 ratio "$whole" "$wc" "whole range / wc -l (target 1.5)"
+ratio "$wholeCpu" "$wcCpu" "  in CPU time"
 ratio "$days" "$wc" "every day as CSV / wc -l (target 3)"
+ratio "$daysCpu" "$wcCpu" "  in CPU time"
 ratio "$table" "$wc" "every day as the table / wc -l"
+ratio "$tableCpu" "$wcCpu" "  in CPU time"
 echo
-best "every day as CSV ($((logs / 10)) logs)" "$sum" --summary --by day --format csv \
+median "every day as CSV ($((logs / 10)) logs)" "$sum" --summary --by day --format csv \
     --config "$(config $((logs / 10)))"
 rows=$("$sum" --summary --by day --format csv --config "$cfg" | wc -l)
 echo

@@ -3,6 +3,7 @@
 // helper reads or writes fixed-size blocks; the caller guarantees the room around them.
 
 #include <bit>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 
@@ -136,6 +137,32 @@ inline void CopyTenPlaces(char* pos, const char* from, unsigned count) noexcept 
     Store8(pos + 10 - count, Load8(from));
     if (count > 8)
         Store8(pos + 2, Load8(from + count - 8));
+}
+
+// Writes `value` in as many digits as it has, as std::to_chars does, at `pos`; returns the end.
+// Up to 24 bytes from `pos` are written over. Eight digits at a time: the leading ones shifted
+// down past their zero lanes, the rest whole.
+inline char* WriteDecimal(char* pos, std::uint64_t value) noexcept {
+    if constexpr (std::endian::native != std::endian::little)
+        return std::to_chars(pos, pos + 20, value).ptr; // the lanes are little-endian words
+    if (value < 100'000'000u) {
+        const std::uint64_t lanes = EightDigitLanes(static_cast<std::uint32_t>(value));
+        const int zeros = lanes == 0 ? 7 : std::countr_zero(lanes) / 8; // a 0 keeps its digit
+        Store8(pos, (lanes + kEachByte * '0') >> (8 * zeros));
+        return pos + 8 - zeros;
+    }
+    pos = WriteDecimal(pos, value / 100'000'000u); // below 1.9 * 10^11, then below 1,900
+    Store8(pos,
+           EightDigitLanes(static_cast<std::uint32_t>(value % 100'000'000u)) + kEachByte * '0');
+    return pos + 8;
+}
+
+// The same for a signed value, with a '-' before a negative one; up to 25 bytes written over.
+inline char* WriteDecimal(char* pos, std::int64_t value) noexcept {
+    if (value >= 0)
+        return WriteDecimal(pos, static_cast<std::uint64_t>(value));
+    *pos++ = '-';
+    return WriteDecimal(pos, std::uint64_t{0} - static_cast<std::uint64_t>(value));
 }
 
 } // namespace rodozez::fast

@@ -89,6 +89,7 @@ struct UsualLine {
     const char* text;
     const char* rateInText;
     const char* rateOutText;
+    const char* end; // the line break, once UsualLines::Next has found the line whole
 };
 
 // Reads the line at `pos` as a usual line; false for any other. The line ends at a line break,
@@ -153,6 +154,7 @@ public:
             if (m_end - m_lineStart < static_cast<std::ptrdiff_t>(kLookahead) ||
                 !ReadUsualLine(m_lineStart, line))
                 return false;
+            line.end = lineBreak;
             m_next = lineBreak + breakSize;
             return true;
         }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,7 @@ namespace rodozez {
 namespace {
 
 constexpr std::optional<std::int64_t> kOpen;
+constexpr std::uint64_t kNever = std::numeric_limits<std::uint64_t>::max();
 
 std::string_view g_bytes; // the file the reads below give, from memory
 std::size_t g_at = 0;
@@ -96,6 +98,12 @@ std::vector<LogCase> Logs() {
         {"a byte 0 and control bytes",
          usual + "879990 1 2 3\x01 4\n" + std::string("879980 1 2\0 4\n", 14) + older},
         {"a long line", usual + "879990 1 2 3 " + std::string(5000, '9') + "\n" + older},
+        {"maxima of every shape",
+         usual +
+             "879990 1 2 3\n879980 1 2 3 4 5\n879970 1 2 3 \n879960 1 2 0003 0004\n"
+             "879950 1 2 1234567890 5\n879940 1 2 3x 4\n879930 1 2 3 4x\n879920 1 2 3  4\n"
+             "879910 1 2 3 4\r\n879900 1 2 -3 4\n879000 1 2 999999999 999999999\n" +
+             older},
     };
 }
 
@@ -106,15 +114,22 @@ TEST(FastLogStretchesTest, GiveTheReferenceReadingsStretchesAndErrors) {
         for (const SummaryRange& range : ranges) {
             for (const std::size_t blockSize : {1u, 7u, 63u, 64u, 65u, 100u, 4096u, 65536u}) {
                 for (const bool fromFile : {true, false}) {
-                    if (!fromFile && blockSize != 1)
-                        continue; // a text in memory has no blocks
-                    LogStretchOptions options;
-                    options.blockSize = blockSize;
-                    LogStretchOptions reference = options;
-                    reference.fast = false;
-                    const Reading want = Read(log.log, range, reference, fromFile);
-                    EXPECT_EQ(Read(log.log, range, options, fromFile), want)
-                        << log.name << ", block " << blockSize << (fromFile ? "" : ", text");
+                    // Maxima never read, read for every stretch, or only for those longer than
+                    // the 300 s between usual entries.
+                    for (const std::uint64_t maxima :
+                         {kNever, std::uint64_t{0}, std::uint64_t{300}}) {
+                        if (!fromFile && blockSize != 1)
+                            continue; // a text in memory has no blocks
+                        LogStretchOptions options;
+                        options.blockSize = blockSize;
+                        options.readMaximaBeyond = maxima;
+                        LogStretchOptions reference = options;
+                        reference.fast = false;
+                        const Reading want = Read(log.log, range, reference, fromFile);
+                        EXPECT_EQ(Read(log.log, range, options, fromFile), want)
+                            << log.name << ", block " << blockSize << (fromFile ? "" : ", text")
+                            << ", maxima beyond " << maxima;
+                    }
                 }
             }
         }

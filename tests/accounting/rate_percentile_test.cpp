@@ -381,7 +381,7 @@ TEST(RatePercentiles, AgreesWithAPlainSortOfSamplesCountedSecondBySecond) {
         return std::uniform_int_distribution<std::int64_t>(low, high)(random);
     };
     const char* const percentiles[] = {"95", "99.9", "50", "100", "0.5", "37.25"};
-    for (int round = 0; round < 200; ++round) {
+    for (int round = 0; round < 300; ++round) {
         SCOPED_TRACE(round);
         const std::int64_t step =
             std::vector<std::int64_t>{60, 300, 900, 3600}[static_cast<std::size_t>(uniform(0, 3))];
@@ -389,25 +389,49 @@ TEST(RatePercentiles, AgreesWithAPlainSortOfSamplesCountedSecondBySecond) {
         const char* percentile = percentiles[uniform(0, 5)];
         const std::int64_t start = uniform(-3000, 3000);
         const std::int64_t end = start + uniform(1, 20'000);
+        // Half the rounds keep the entries on the slots' grid, as MRTG's own averages lie, so
+        // that stretches cover runs of whole slots; some logs come out of order.
+        const bool onGrid = round % 2 == 0;
         std::vector<Log> logs(static_cast<std::size_t>(uniform(1, 3)));
         for (Log& log : logs) {
             // Oldest first, with gaps; some stretches reach beyond the range.
-            for (std::int64_t t = start - uniform(0, 600); t < end;) {
-                const std::int64_t length = uniform(1, 1500);
-                if (uniform(0, 4) != 0)
-                    log.push_back(Entry(t, t + length, uniform(0, 1'000'000), uniform(0, 1000)));
-                t += length + (uniform(0, 3) == 0 ? uniform(1, 900) : 0);
+            std::int64_t t = start - uniform(0, 600);
+            if (onGrid)
+                t -= ((t % step) + step) % step;
+            while (t < end) {
+                const std::int64_t length = onGrid ? step * uniform(1, 12) : uniform(1, 1500);
+                if (uniform(0, 4) != 0) {
+                    std::optional<std::int64_t> inMax, outMax;
+                    if (uniform(0, 5) != 0)
+                        inMax = uniform(0, 2'000'000);
+                    if (uniform(0, 5) != 0)
+                        outMax = uniform(0, 2000);
+                    log.push_back(Entry(t, t + length, uniform(0, 1'000'000), uniform(0, 1000),
+                                        inMax, outMax));
+                }
+                t += length + (uniform(0, 3) == 0 ? (onGrid ? step : 1) * uniform(1, 4) : 0);
             }
         }
         // Second by second: the piece of a second is its row's index and its slot.
         struct Sums {
             Wide in = 0, out = 0;
             std::int64_t covered = 0;
+            std::optional<Wide> inUpper, outUpper; // empty: a maximum was needed and missing
+            bool inSeen = false, outSeen = false;
         };
         std::vector<std::map<std::pair<std::int64_t, std::int64_t>, Sums>> perLog(logs.size());
+        std::map<std::int64_t, std::uint64_t> longest; // by row start
         const auto rowStarts = PeriodTable(rows).Rows(start, end);
         for (std::size_t l = 0; l < logs.size(); ++l) {
             for (const Stretch& s : logs[l]) {
+                const bool coarse = s.to - s.from > step;
+                const auto upper = [coarse](std::int64_t rate, std::optional<std::int64_t> max) {
+                    if (!coarse)
+                        return std::optional<Wide>(Wide{8} * rate);
+                    if (!max)
+                        return std::optional<Wide>();
+                    return std::optional<Wide>(Wide{8} * std::max(rate, *max));
+                };
                 for (std::int64_t second = std::max(s.from, start); second < std::min(s.to, end);
                      ++second) {
                     Sums& sums = perLog[l][{rows.PeriodStart(second),
@@ -415,44 +439,92 @@ TEST(RatePercentiles, AgreesWithAPlainSortOfSamplesCountedSecondBySecond) {
                     sums.in += s.inRate;
                     sums.out += s.outRate;
                     ++sums.covered;
+                    const auto fold = [](std::optional<Wide>& to, bool& seen,
+                                         std::optional<Wide> value) {
+                        if (!seen)
+                            to = value;
+                        else if (to && value)
+                            to = std::max(*to, *value);
+                        else
+                            to.reset();
+                        seen = true;
+                    };
+                    fold(sums.inUpper, sums.inSeen, upper(s.inRate, s.inMax));
+                    fold(sums.outUpper, sums.outSeen, upper(s.outRate, s.outMax));
+                    auto& most = longest[rows.PeriodStart(second)];
+                    most = std::max(most, static_cast<std::uint64_t>(s.to - s.from));
                 }
             }
         }
-        std::map<std::pair<std::int64_t, std::int64_t>, std::pair<Wide, Wide>> samples;
+        struct Sample {
+            Wide in = 0, out = 0;
+            std::optional<Wide> inUpper = 0, outUpper = 0;
+        };
+        std::map<std::pair<std::int64_t, std::int64_t>, Sample> samples;
         for (const auto& log : perLog) {
             for (const auto& [piece, sums] : log) {
-                auto& sample = samples[piece];
-                sample.first += (16 * sums.in + sums.covered) / (2 * sums.covered);
-                sample.second += (16 * sums.out + sums.covered) / (2 * sums.covered);
+                Sample& sample = samples[piece];
+                sample.in += (16 * sums.in + sums.covered) / (2 * sums.covered);
+                sample.out += (16 * sums.out + sums.covered) / (2 * sums.covered);
+                const auto add = [](std::optional<Wide>& to, const std::optional<Wide>& value) {
+                    if (to && value)
+                        *to += *value;
+                    else
+                        to.reset();
+                };
+                add(sample.inUpper, sums.inUpper);
+                add(sample.outUpper, sums.outUpper);
             }
         }
-        const std::vector<PercentileRow> got = BillRows(rows, step, percentile, logs, start, end);
+        // Some rounds feed a log's stretches in a random order rather than newest first.
+        RatePercentiles bill(rows, step, Percentile::FromText(percentile), start, end);
+        for (Log log : logs) {
+            if (uniform(0, 3) == 0)
+                std::shuffle(log.begin(), log.end(), random);
+            else
+                std::reverse(log.begin(), log.end());
+            bill.BeginLog();
+            for (const Stretch& stretch : log)
+                bill.Add(stretch);
+            bill.EndLog();
+        }
+        const std::vector<PercentileRow> got = bill.Rows(start, end);
         ASSERT_EQ(got.size(), rowStarts.size());
         for (std::size_t r = 0; r < got.size(); ++r) {
-            std::vector<std::int64_t> in, out, total;
+            const std::int64_t key = rows.PeriodStart(rowStarts[r].start);
+            std::vector<std::int64_t> in, out, total, inUpper, outUpper, totalUpper;
+            bool inKnown = true, outKnown = true;
             for (const auto& [piece, sample] : samples) {
-                if (piece.first != rows.PeriodStart(rowStarts[r].start))
+                if (piece.first != key)
                     continue;
-                in.push_back(static_cast<std::int64_t>(sample.first));
-                out.push_back(static_cast<std::int64_t>(sample.second));
-                total.push_back(static_cast<std::int64_t>(sample.first + sample.second));
+                in.push_back(static_cast<std::int64_t>(sample.in));
+                out.push_back(static_cast<std::int64_t>(sample.out));
+                total.push_back(static_cast<std::int64_t>(sample.in + sample.out));
+                inKnown = inKnown && sample.inUpper;
+                outKnown = outKnown && sample.outUpper;
+                inUpper.push_back(static_cast<std::int64_t>(sample.inUpper.value_or(0)));
+                outUpper.push_back(static_cast<std::int64_t>(sample.outUpper.value_or(0)));
+                totalUpper.push_back(static_cast<std::int64_t>(sample.inUpper.value_or(0) +
+                                                               sample.outUpper.value_or(0)));
             }
             ASSERT_EQ(got[r].samples, in.size()) << r;
+            EXPECT_EQ(got[r].longestStretchSeconds, longest.contains(key) ? longest[key] : 0) << r;
             if (in.empty()) {
                 EXPECT_FALSE(got[r].inPercentile);
                 continue;
             }
-            for (auto* list : {&in, &out, &total})
+            for (auto* list : {&in, &out, &total, &inUpper, &outUpper, &totalUpper})
                 std::sort(list->begin(), list->end());
             const std::size_t rank = Percentile::FromText(percentile).Rank(in.size());
             EXPECT_EQ(got[r].inPercentile, in[rank - 1]) << r;
             EXPECT_EQ(got[r].outPercentile, out[rank - 1]) << r;
             EXPECT_EQ(got[r].totalPercentile, total[rank - 1]) << r;
-            // Every stretch here lacks maxima: the bound is known only where all are fine.
-            if (got[r].inUpper) {
-                EXPECT_GE(*got[r].inUpper, *got[r].inPercentile);
-                EXPECT_GE(*got[r].totalUpper, *got[r].totalPercentile);
-            }
+            const auto expected = [rank](bool known, const std::vector<std::int64_t>& list) {
+                return known ? std::optional<std::int64_t>(list[rank - 1]) : std::nullopt;
+            };
+            EXPECT_EQ(got[r].inUpper, expected(inKnown, inUpper)) << r;
+            EXPECT_EQ(got[r].outUpper, expected(outKnown, outUpper)) << r;
+            EXPECT_EQ(got[r].totalUpper, expected(inKnown && outKnown, totalUpper)) << r;
         }
     }
 }

@@ -2,8 +2,10 @@
 // up: the byte classifier to its predicates, the digit reader and writers to one digit at a
 // time, and the line reader to the rule's own loop.
 
+#include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 #include <string_view>
@@ -112,6 +114,31 @@ TEST(FastDigits, WritersWriteWhatOneDigitAtATimeWrites) {
         if (value < 100'000'000u) {
             const std::uint64_t lanes = fast::EightDigitLanes(static_cast<std::uint32_t>(value));
             ASSERT_EQ(fast::EightDigitsValue(lanes), value);
+        }
+    }
+}
+
+TEST(FastDigits, WriteDecimalWritesWhatToCharsWrites) {
+    std::vector<std::uint64_t> values = SampleValues(10'000'000'000'000'000'000u);
+    for (std::uint64_t power = 1; power <= 1'000'000'000'000'000'000u; power *= 10) {
+        for (const std::uint64_t near : {power - 1, power, power + 1})
+            values.push_back(near);
+    }
+    values.push_back(std::numeric_limits<std::uint64_t>::max());
+    for (const std::uint64_t value : values) {
+        char written[40];
+        char wanted[40];
+        const char* const end = fast::WriteDecimal(written, value);
+        const char* const wantedEnd = std::to_chars(wanted, wanted + sizeof wanted, value).ptr;
+        ASSERT_EQ(std::string_view(written, end), std::string_view(wanted, wantedEnd)) << value;
+        // The same value as a signed one, and its negative.
+        for (const std::int64_t signedValue :
+             {static_cast<std::int64_t>(value), -static_cast<std::int64_t>(value >> 1),
+              std::numeric_limits<std::int64_t>::min()}) {
+            const char* const signedEnd = fast::WriteDecimal(written, signedValue);
+            const char* const wantedSigned =
+                std::to_chars(wanted, wanted + sizeof wanted, signedValue).ptr;
+            ASSERT_EQ(std::string_view(written, signedEnd), std::string_view(wanted, wantedSigned));
         }
     }
 }
