@@ -42,7 +42,8 @@ QString CoveredShareText(const QLocale& locale, std::int64_t covered, std::int64
 QString PeriodName(const QLocale& locale, const QTimeZone& zone, SummaryBy by, std::int64_t start,
                    std::int64_t end);
 
-// A shorter name for the chart's axis: an hour as its start ("2:00 AM"), or its date where it
+// A shorter name for the chart's axis: an hour as its start ("2:00 AM", "02:00"; never with
+// seconds, which the C locale's short time format has), or its date where it
 // starts a day; a day or a week without its year ("12/1"), or with it where the chart's days span
 // years (`withYear`: "12/31/26"), a month as its short name and year ("Dec 2026"), a month from a
 // billing day as its first and last day without the year ("1/31 – 2/27"), otherwise as
@@ -53,5 +54,10 @@ QString PeriodAxisName(const QLocale& locale, const QTimeZone& zone, SummaryBy b
 // The locale's short date format without the year and the separator beside it: "M/d/yy" gives
 // "M/d", "dd.MM.yy" gives "dd.MM", "yyyy-MM-dd" gives "MM-dd".
 QString DateFormatWithoutYear(const QString& format);
+
+// A time format without its seconds and the separator before them, quoted text kept:
+// "HH:mm:ss" gives "HH:mm", "h:mm:ss AP" gives "h:mm AP"; a format without seconds is returned
+// as it is.
+QString TimeFormatWithoutSeconds(const QString& format);
 
 } // namespace rodozez

@@ -111,6 +111,8 @@ private slots:
     void cleanup();
 
     void textRules();
+    void hourNamesCarryNoSeconds_data();
+    void hourNamesCarryNoSeconds();
     void opensSeveralLogsOverTheDaysTheyCover();
     void rangeStartsNoEarlierThanTheLogs();
     void firstViewShowsEveryLogsNewestMonth();
@@ -349,6 +351,14 @@ void SummaryWindowTest::textRules() {
     QCOMPARE(DateFormatWithoutYear(QStringLiteral("yyyy-MM-dd")), QStringLiteral("MM-dd"));
     QCOMPARE(DateFormatWithoutYear(QStringLiteral("d MMM")), QStringLiteral("d MMM"));
 
+    QCOMPARE(TimeFormatWithoutSeconds(QStringLiteral("HH:mm:ss")), QStringLiteral("HH:mm"));
+    QCOMPARE(TimeFormatWithoutSeconds(QStringLiteral("h:mm:ss AP")), QStringLiteral("h:mm AP"));
+    QCOMPARE(TimeFormatWithoutSeconds(QStringLiteral("H.mm.ss t")), QStringLiteral("H.mm t"));
+    QCOMPARE(TimeFormatWithoutSeconds(QStringLiteral("h:mm AP")), QStringLiteral("h:mm AP"));
+    // Quoted text is no field, even where it holds an "s".
+    QCOMPARE(TimeFormatWithoutSeconds(QStringLiteral("HH 'hours' mm")),
+             QStringLiteral("HH 'hours' mm"));
+
     const QTimeZone tokyo("Asia/Tokyo");
     const QTimeZone berlin("Europe/Berlin");
     const std::int64_t day = DayStartSeconds(QDate(2026, 3, 1), tokyo);
@@ -382,6 +392,36 @@ void SummaryWindowTest::textRules() {
     QCOMPARE(small.unitName, QStringLiteral("KiB"));
     QCOMPARE(small.step, 0.5);
     QCOMPARE(small.decimals, 1);
+}
+
+void SummaryWindowTest::hourNamesCarryNoSeconds_data() {
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<int>("hour");
+    QTest::addColumn<QString>("axis");
+    QTest::addColumn<QString>("row");
+    const QLocale c = QLocale::c();
+    const QLocale de(QLocale::German, QLocale::Germany);
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    // The C locale's short time format has seconds; the hours keep its 24-hour style.
+    QTest::newRow("C 02:00") << c << 2 << QStringLiteral("02:00")
+                             << QStringLiteral("Sun 1 Nov 2026 02:00 UTC");
+    QTest::newRow("C 14:00") << c << 14 << QStringLiteral("14:00")
+                             << QStringLiteral("Sun 1 Nov 2026 14:00 UTC");
+    QTest::newRow("de_DE") << de << 14 << QStringLiteral("14:00")
+                           << QStringLiteral("So. 01.11.26 14:00 UTC");
+    QTest::newRow("en_US") << us << 14 << QStringLiteral("2:00 PM")
+                           << QStringLiteral("Sun 11/1/26 2:00 PM UTC");
+}
+
+void SummaryWindowTest::hourNamesCarryNoSeconds() {
+    QFETCH(QLocale, locale);
+    QFETCH(int, hour);
+    QFETCH(QString, axis);
+    QFETCH(QString, row);
+    const QTimeZone utc = QTimeZone::utc();
+    const std::int64_t start = Utc(2026, 11, 1, hour);
+    QCOMPARE(PeriodAxisName(locale, utc, SummaryBy::Hour, start, start + 3600), axis);
+    QCOMPARE(PeriodName(locale, utc, SummaryBy::Hour, start, start + 3600), row);
 }
 
 void SummaryWindowTest::opensSeveralLogsOverTheDaysTheyCover() {
