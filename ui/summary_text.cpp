@@ -111,8 +111,12 @@ QString PeriodName(const QLocale& locale, const QTimeZone& zone, SummaryBy by, s
     if (by == SummaryBy::Year && first.day() == 1 && first.month() == 1 &&
         last == QDate(first.year(), 12, 31))
         return QString::number(first.year());
-    return Span(locale.toString(first, QLocale::ShortFormat),
-                locale.toString(last, QLocale::ShortFormat));
+    // The year once where both days are in it: "7/15 – 8/14/26".
+    const QString format = locale.dateFormat(QLocale::ShortFormat);
+    return Span(locale.toString(first, first.year() == last.year() && first != last
+                                           ? DateFormatWithoutYear(format)
+                                           : format),
+                locale.toString(last, format));
 }
 
 QString PeriodAxisName(const QLocale& locale, const QTimeZone& zone, SummaryBy by,

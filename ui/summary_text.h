@@ -38,7 +38,8 @@ QString CoveredShareText(const QLocale& locale, std::int64_t covered, std::int64
 // back reads as two ("Sun 10/25/26 2:00 AM CEST", then "... CET"); a day as the locale's short
 // weekday and short date ("Tue 12/1/26"); a whole month as its name and year ("December 2026");
 // a whole year as its number; anything else, such as a week, a month from a billing day or one
-// cut by the range, or the whole range, as its first and last day ("12/1/26 – 12/15/26").
+// cut by the range, or the whole range, as its first and last day, the year once where both days
+// are in it ("12/1 – 12/15/26", "12/15/26 – 1/14/27").
 QString PeriodName(const QLocale& locale, const QTimeZone& zone, SummaryBy by, std::int64_t start,
                    std::int64_t end);
 
