@@ -1332,6 +1332,18 @@ void SummaryWindowTest::legendNamesTwelveLogsInColoursApart() {
     }
     const QStringList want = QStringList{QStringLiteral("In"), QStringLiteral("Out")} + names;
     QCOMPARE(shown, want);
+    // In and Out in greys, dark and pale, as no log's hue: an orange "Out" read as the second
+    // log's in.
+    const QImage image = chart->grab().toImage();
+    QColor swatches[2];
+    for (int i = 0; i < 2; ++i) {
+        const QRect& place = places[static_cast<std::size_t>(i)].second;
+        swatches[i] = image.pixelColor(place.left() + 2, place.center().y());
+        QVERIFY2(swatches[i].red() == swatches[i].green() &&
+                     swatches[i].green() == swatches[i].blue(),
+                 qPrintable(places[static_cast<std::size_t>(i)].first + u' ' + swatches[i].name()));
+    }
+    QVERIFY(swatches[0].lightness() < swatches[1].lightness());
 
     // Twelve logs, twelve colours far apart from each other, each log's two bars apart too.
     const auto distance = [](const QColor& a, const QColor& b) {
