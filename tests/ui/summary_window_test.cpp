@@ -1735,6 +1735,20 @@ void SummaryWindowTest::coarsePercentileSaysWhyInItsToolTip() {
     QVERIFY(!fine.data().toString().contains(u'\u2264'));
     // Two logs apart make no bill: no line.
     QCOMPARE(Window()->Chart->PercentileLineY(0), -1);
+
+    // Copied rows name each rate column's unit on the header line: the cells' unit, or bits per
+    // second for plain numbers.
+    Window()->Grid->selectRow(0);
+    const QString copied = Window()->SelectedRowsText();
+    QVERIFY2(copied.section(u'\n', 0, 0).contains(QStringLiteral("\t95th in+out (Mbit/s)\t")),
+             qPrintable(copied));
+    QCOMPARE(copied.count(u'\n'), 2); // the header and the row, each on a line of its own
+    const QString plain = Window()->SelectedRowsText(true);
+    QVERIFY2(plain.section(u'\n', 0, 0).contains(QStringLiteral("\t95th in+out (bit/s)\t")),
+             qPrintable(plain));
+    QVERIFY2(plain.section(u'\n', 1, 1)
+                 .contains(u'\t' + coarse.data(SummaryModel::SortRole).toString() + u'\t'),
+             qPrintable(plain));
 }
 
 void SummaryWindowTest::billingDayIsOnlyForMonths() {
