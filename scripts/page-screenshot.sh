@@ -41,7 +41,11 @@ shoot() { # SIZE FILE
     chromium --headless --no-sandbox --disable-gpu --disable-quic --no-first-run \
         --disable-background-networking --disable-component-update --disable-sync \
         --hide-scrollbars --user-data-dir="$work/profile" --window-size="$1" \
-        --screenshot="$2" "file://$work/page.html" 2>/dev/null
+        --screenshot="$2" "file://$work/page.html" 2>/dev/null ||
+        { echo "page-screenshot.sh: chromium failed for $2" >&2; exit 1; }
+    # A picture left from an earlier run would pass for this one's.
+    [ "$2" -nt "$work/page.html" ] && [ -s "$2" ] ||
+        { echo "page-screenshot.sh: no picture saved at $2" >&2; exit 1; }
     echo "Saved $2"
 }
 shoot 1280,2600 "$out"

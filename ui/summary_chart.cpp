@@ -226,8 +226,15 @@ template <typename Series>
 std::vector<LegendItem> LegendItems(const std::vector<Series>& series, int colourCount,
                                     const QString& percentileName) {
     std::vector<LegendItem> items;
-    items.push_back({TSummaryChart::InColour(0, 1), {}, false, QObject::tr("In")});
-    items.push_back({TSummaryChart::OutColour(0, 1), {}, false, QObject::tr("Out")});
+    if (colourCount > 1) {
+        // Each log has a hue of its own, in dark and out pale: In and Out in greys, dark and pale,
+        // so that neither passes for a log's colour.
+        items.push_back({QColor(0x5a, 0x5a, 0x5a), {}, false, QObject::tr("In")});
+        items.push_back({QColor(0xb8, 0xb8, 0xb8), {}, false, QObject::tr("Out")});
+    } else {
+        items.push_back({TSummaryChart::InColour(0, 1), {}, false, QObject::tr("In")});
+        items.push_back({TSummaryChart::OutColour(0, 1), {}, false, QObject::tr("Out")});
+    }
     if (!percentileName.isEmpty())
         items.push_back({TSummaryChart::PercentileColour(),
                          {},

@@ -27,6 +27,34 @@ double Share(std::int64_t covered, std::int64_t seconds) {
     return seconds > 0 ? static_cast<double>(covered) / static_cast<double>(seconds) : 0.0;
 }
 
+// The unit the command line would write `bitsPerSecond` in: the largest that keeps it at 1 or more.
+std::pair<double, QString> RateUnitFor(std::int64_t bitsPerSecond) {
+    static const char* const kNames[] = {"bit/s",  "kbit/s", "Mbit/s", "Gbit/s",
+                                         "Tbit/s", "Pbit/s", "Ebit/s"};
+    double unit = 1;
+    std::size_t index = 0;
+    while (index + 1 < std::size(kNames) && static_cast<double>(bitsPerSecond) >= unit * 1000) {
+        unit *= 1000;
+        ++index;
+    }
+    return {unit, QString::fromLatin1(kNames[index])};
+}
+
+// The figures of a rate column: the percentile and its bound.
+std::pair<std::optional<std::int64_t>, std::optional<std::int64_t>>
+RateFigures(const PercentileRow& figures, int column) {
+    switch (column) {
+    case SummaryModel::InRateColumn:
+        return {figures.inPercentile, figures.inUpper};
+    case SummaryModel::OutRateColumn:
+        return {figures.outPercentile, figures.outUpper};
+    case SummaryModel::SumRateColumn:
+        return {figures.totalPercentile, figures.totalUpper};
+    default:
+        return {};
+    }
+}
+
 QVariant SortValue(std::optional<std::int64_t> bytes) {
     // A sum beyond 64 bits is larger than any that fits.
     return bytes ? QVariant(qlonglong{*bytes}) : QVariant(std::numeric_limits<qlonglong>::max());
@@ -54,7 +82,22 @@ void SummaryModel::SetOutcome(std::shared_ptr<const SummaryOutcome> outcome) {
     m_periodTexts.clear();
     m_locale = QLocale();
     m_summedLogs = 0;
+    for (RateUnit& unit : m_rateUnits)
+        unit = {};
     if (m_outcome) {
+        // Each rate column in the unit of its largest percentile, so that its cells need no unit
+        // of their own and the figures fit beside the bytes.
+        for (int column = InRateColumn; column <= SumRateColumn; ++column) {
+            std::int64_t largest = 0;
+            for (const LogOutcome& log : m_outcome->logs) {
+                for (const PercentileRow& figures : log.percentiles) {
+                    if (const auto rate = RateFigures(figures, column).first)
+                        largest = std::max(largest, *rate);
+                }
+            }
+            const auto [bitsPerSecond, name] = RateUnitFor(largest);
+            m_rateUnits[column - InRateColumn] = {bitsPerSecond, name};
+        }
         const std::vector<LogOutcome>& logs = m_outcome->logs;
         for (const LogOutcome& log : logs)
             m_summedLogs += log.error.isEmpty() ? 1 : 0;
@@ -170,25 +213,16 @@ QVariant SummaryModel::RowData(const Row& row, int column, int role) const {
     return {};
 }
 
+QString SummaryModel::RateText(int column, std::int64_t bitsPerSecond) const {
+    const double value =
+        static_cast<double>(bitsPerSecond) / m_rateUnits[column - InRateColumn].bitsPerSecond;
+    // Three digits at least, where a small link's figure is in a large link's unit too.
+    const int decimals = value >= 10 || value == 0 ? 1 : value >= 1 ? 2 : value >= 0.01 ? 3 : 5;
+    return m_locale.toString(value, 'f', decimals);
+}
+
 QVariant SummaryModel::RateData(const PercentileRow& figures, int column, int role) const {
-    std::optional<std::int64_t> rate;
-    std::optional<std::int64_t> upper;
-    switch (column) {
-    case InRateColumn:
-        rate = figures.inPercentile;
-        upper = figures.inUpper;
-        break;
-    case OutRateColumn:
-        rate = figures.outPercentile;
-        upper = figures.outUpper;
-        break;
-    case SumRateColumn:
-        rate = figures.totalPercentile;
-        upper = figures.totalUpper;
-        break;
-    default:
-        break;
-    }
+    const auto [rate, upper] = RateFigures(figures, column);
     std::string text;
     switch (role) {
     case SortRole:
@@ -198,16 +232,29 @@ QVariant SummaryModel::RateData(const PercentileRow& figures, int column, int ro
     case UpperRole:
         return upper ? QVariant(qlonglong{*upper}) : QVariant();
     case Qt::DisplayRole:
-        // The command line's own cells: "69.3 Mbit/s, at most 77.8", "bound unknown".
-        if (column == ResolutionColumn)
+        if (column == ResolutionColumn) {
             AppendResolutionText(text, figures.longestStretchSeconds);
-        else
-            AppendRateCellText(text, rate, upper);
-        return QString::fromStdString(text);
+            return QString::fromStdString(text);
+        }
+        if (!rate)
+            return QStringLiteral("-");
+        // The bound where the rows are coarse, plainly in the cell: "69.3 (≤ 77.8)".
+        if (!upper)
+            return RateText(column, *rate) + u' ' + tr("(bound unknown)");
+        if (*upper != *rate)
+            return RateText(column, *rate) + QStringLiteral(" (\u2264 ") +
+                   RateText(column, *upper) + u')';
+        return RateText(column, *rate);
     case Qt::ToolTipRole: {
-        const auto step = static_cast<std::uint64_t>(m_outcome->request.step);
-        if (!rate || (figures.longestStretchSeconds <= step && upper == rate))
+        if (column == ResolutionColumn || !rate)
             return {};
+        // The cell as the command line's table writes it, units and all.
+        AppendRateCellText(text, rate, upper);
+        const QString exact = QString::fromStdString(text);
+        text.clear();
+        const auto step = static_cast<std::uint64_t>(m_outcome->request.step);
+        if (figures.longestStretchSeconds <= step && upper == rate)
+            return exact;
         AppendResolutionText(text, figures.longestStretchSeconds);
         const QString rows = QString::fromStdString(text);
         const QString name =
@@ -228,7 +275,7 @@ QVariant SummaryModel::RateData(const PercentileRow& figures, int column, int ro
             tip += u' ' + tr("It is at most %1, the same percentile of the largest rates MRTG "
                              "kept for those stretches.")
                               .arg(QString::fromStdString(BitRateFigure(*upper)));
-        return tip;
+        return exact + u'\n' + tip;
     }
     default:
         return {};
@@ -281,8 +328,23 @@ QVariant SummaryModel::CombinedData(const CombinedRow& sum, const QString& name,
 }
 
 QVariant SummaryModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+    if (orientation == Qt::Horizontal && role == NameRole)
+        return ColumnName(section);
+    if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != OneLineRole))
         return QAbstractTableModel::headerData(section, orientation, role);
+    if (section >= InRateColumn && section <= SumRateColumn) {
+        // The column's unit under its name, so that the column is as narrow as its figures.
+        const QString name = ColumnName(section);
+        const QString& unit = m_rateUnits[section - InRateColumn].name;
+        return role == OneLineRole ? tr("%1 (%2)").arg(name, unit) : tr("%1\n%2").arg(name, unit);
+    }
+    // The rate columns' headers have two lines: this one too, as narrow as its cells.
+    if (section == ResolutionColumn && role == Qt::DisplayRole)
+        return tr("Rates\nfrom");
+    return ColumnName(section);
+}
+
+QString SummaryModel::ColumnName(int section) const {
     const QString percentile =
         HasPercentile()
             ? QString::fromStdString(PercentileName(m_outcome->request.percentile.value()))
@@ -305,7 +367,7 @@ QVariant SummaryModel::headerData(int section, Qt::Orientation orientation, int 
     case OutRateColumn:
         return tr("%1 out").arg(percentile);
     case SumRateColumn:
-        return tr("%1 in + out").arg(percentile);
+        return tr("%1 in+out").arg(percentile);
     case ResolutionColumn:
         return tr("Rates from");
     }

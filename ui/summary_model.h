@@ -24,8 +24,10 @@ class SummaryModel : public QAbstractTableModel {
 
 public:
     // With a percentile asked for, each log's (or bill's) row also gives the percentile of its
-    // in, out and in + out rates, written as the command line's table writes them (with the
-    // bound from MRTG's maxima where the rows are coarse), and the rows the figures come from.
+    // in, out and in + out rates, and the rows the figures come from. A rate column has one unit,
+    // in its header, chosen by its largest figure; a cell holds the figure in it and, where the
+    // rows are coarse, the bound from MRTG's maxima: "69.3 (≤ 77.8)". The cell as the command
+    // line's table writes it is the first line of its tool tip.
     enum Column {
         PeriodColumn,
         LogColumn,
@@ -47,6 +49,10 @@ public:
     static constexpr int AllLogsRowRole = Qt::UserRole + 2;
     // A rate cell's bound from the maxima in bits per second, where it has one.
     static constexpr int UpperRole = Qt::UserRole + 3;
+    // A header's text on one line, as copied rows start with it: "95th in (Mbit/s)".
+    static constexpr int OneLineRole = Qt::UserRole + 4;
+    // A header's name without a unit: "95th in".
+    static constexpr int NameRole = Qt::UserRole + 5;
 
     explicit SummaryModel(QObject* parent = nullptr);
 
@@ -74,6 +80,10 @@ private:
 
     QVariant RowData(const Row& row, int column, int role) const;
     QVariant RateData(const PercentileRow& figures, int column, int role) const;
+    // A column's name: "95th in", "Covered".
+    QString ColumnName(int section) const;
+    // A rate in its column's unit: "1,680.0".
+    QString RateText(int column, std::int64_t bitsPerSecond) const;
     // A byte cell's text (Qt::DisplayRole) or tool tip.
     template <typename Count> QVariant Bytes(const Count& bytes, int role) const;
     // A row of sums: a period's over all logs, or everything's (`totals`).
@@ -85,6 +95,12 @@ private:
     QHash<std::int64_t, QString> m_periodTexts; // by period start
     QLocale m_locale;
     int m_summedLogs = 0;
+    // Each rate column's unit: its bits per second and its name.
+    struct RateUnit {
+        double bitsPerSecond = 1;
+        QString name = QStringLiteral("bit/s");
+    };
+    RateUnit m_rateUnits[3];
 };
 
 // A sorted view of a SummaryModel whose totals row stays last in either order.

@@ -26,6 +26,13 @@ QString MonthAndYear(const QLocale& locale, QDate date, QLocale::FormatType form
     return locale.standaloneMonthName(date.month(), format) + u' ' + QString::number(date.year());
 }
 
+// An hour's start as the locale writes a time, in its 12- or 24-hour style, without the seconds
+// that every hour has as zero.
+QString HourText(const QLocale& locale, const QDateTime& hour) {
+    return locale.toString(hour.time(),
+                           TimeFormatWithoutSeconds(locale.timeFormat(QLocale::ShortFormat)));
+}
+
 QString Span(const QString& first, const QString& last) {
     return first == last ? first : first + QStringLiteral(" \u2013 ") + last;
 }
@@ -87,7 +94,8 @@ QString PeriodName(const QLocale& locale, const QTimeZone& zone, SummaryBy by, s
     if (by == SummaryBy::Hour && end - start <= 3600) {
         const QDateTime hour = QDateTime::fromSecsSinceEpoch(start, zone);
         return locale.dayName(first.dayOfWeek(), QLocale::ShortFormat) + u' ' +
-               locale.toString(hour, QLocale::ShortFormat) + u' ' + hour.timeZoneAbbreviation();
+               locale.toString(first, QLocale::ShortFormat) + u' ' + HourText(locale, hour) + u' ' +
+               hour.timeZoneAbbreviation();
     }
     if (!IsWholeDays(zone, first, last, start, end)) {
         // Not a range the window asks for; said to the second, so nothing is hidden.
@@ -103,8 +111,12 @@ QString PeriodName(const QLocale& locale, const QTimeZone& zone, SummaryBy by, s
     if (by == SummaryBy::Year && first.day() == 1 && first.month() == 1 &&
         last == QDate(first.year(), 12, 31))
         return QString::number(first.year());
-    return Span(locale.toString(first, QLocale::ShortFormat),
-                locale.toString(last, QLocale::ShortFormat));
+    // The year once where both days are in it: "7/15 – 8/14/26".
+    const QString format = locale.dateFormat(QLocale::ShortFormat);
+    return Span(locale.toString(first, first.year() == last.year() && first != last
+                                           ? DateFormatWithoutYear(format)
+                                           : format),
+                locale.toString(last, format));
 }
 
 QString PeriodAxisName(const QLocale& locale, const QTimeZone& zone, SummaryBy by,
@@ -117,7 +129,7 @@ QString PeriodAxisName(const QLocale& locale, const QTimeZone& zone, SummaryBy b
         if (hour.time().hour() == 0 && hour.time().minute() == 0)
             return locale.toString(first, withYear ? locale.dateFormat(QLocale::ShortFormat)
                                                    : withoutYear);
-        return locale.toString(hour.time(), QLocale::ShortFormat);
+        return HourText(locale, hour);
     }
     if (by == SummaryBy::Week && IsWholeDays(zone, first, last, start, end))
         return withYear ? locale.toString(first, QLocale::ShortFormat)
@@ -149,6 +161,37 @@ QString DateFormatWithoutYear(const QString& format) {
             --from;
     } else {
         while (to < format.size() && isSeparator(to)) // "yyyy-MM-dd": the "-" after it goes
+            ++to;
+    }
+    return QString(format).remove(from, to - from).trimmed();
+}
+
+QString TimeFormatWithoutSeconds(const QString& format) {
+    // The seconds' letters outside quoted text.
+    qsizetype first = -1;
+    bool quoted = false;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        if (format[i] == u'\'')
+            quoted = !quoted;
+        else if (!quoted && format[i] == u's') {
+            first = i;
+            break;
+        }
+    }
+    if (first < 0)
+        return format;
+    qsizetype last = first; // one past the seconds' letters
+    while (last < format.size() && format[last] == u's')
+        ++last;
+    const auto isSeparator = [&](qsizetype i) {
+        return !format[i].isLetter() && format[i] != u'\'' && !format[i].isSpace();
+    };
+    qsizetype from = first;
+    qsizetype to = last;
+    while (from > 0 && isSeparator(from - 1)) // "HH:mm:ss": the ":" before the seconds goes
+        --from;
+    if (from == first) {
+        while (to < format.size() && isSeparator(to)) // "ss:..." would lose the ":" after them
             ++to;
     }
     return QString(format).remove(from, to - from).trimmed();

@@ -38,11 +38,13 @@ QString CoveredShareText(const QLocale& locale, std::int64_t covered, std::int64
 // back reads as two ("Sun 10/25/26 2:00 AM CEST", then "... CET"); a day as the locale's short
 // weekday and short date ("Tue 12/1/26"); a whole month as its name and year ("December 2026");
 // a whole year as its number; anything else, such as a week, a month from a billing day or one
-// cut by the range, or the whole range, as its first and last day ("12/1/26 – 12/15/26").
+// cut by the range, or the whole range, as its first and last day, the year once where both days
+// are in it ("12/1 – 12/15/26", "12/15/26 – 1/14/27").
 QString PeriodName(const QLocale& locale, const QTimeZone& zone, SummaryBy by, std::int64_t start,
                    std::int64_t end);
 
-// A shorter name for the chart's axis: an hour as its start ("2:00 AM"), or its date where it
+// A shorter name for the chart's axis: an hour as its start ("2:00 AM", "02:00"; never with
+// seconds, which the C locale's short time format has), or its date where it
 // starts a day; a day or a week without its year ("12/1"), or with it where the chart's days span
 // years (`withYear`: "12/31/26"), a month as its short name and year ("Dec 2026"), a month from a
 // billing day as its first and last day without the year ("1/31 – 2/27"), otherwise as
@@ -53,5 +55,10 @@ QString PeriodAxisName(const QLocale& locale, const QTimeZone& zone, SummaryBy b
 // The locale's short date format without the year and the separator beside it: "M/d/yy" gives
 // "M/d", "dd.MM.yy" gives "dd.MM", "yyyy-MM-dd" gives "MM-dd".
 QString DateFormatWithoutYear(const QString& format);
+
+// A time format without its seconds and the separator before them, quoted text kept:
+// "HH:mm:ss" gives "HH:mm", "h:mm:ss AP" gives "h:mm AP"; a format without seconds is returned
+// as it is.
+QString TimeFormatWithoutSeconds(const QString& format);
 
 } // namespace rodozez

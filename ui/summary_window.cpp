@@ -689,8 +689,18 @@ QString TSummaryWindow::SelectedRowsText(bool plainNumbers) const {
               [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
     QStringList header;
     for (int column = 0; column < SortModel->columnCount(); ++column) {
-        if (!Grid->isColumnHidden(column))
-            header << SortModel->headerData(column, Qt::Horizontal).toString();
+        if (Grid->isColumnHidden(column))
+            continue;
+        // A rate column's plain numbers are bits per second, whatever unit its cells show.
+        const bool rate =
+            column >= SummaryModel::InRateColumn && column <= SummaryModel::SumRateColumn;
+        header << (plainNumbers && rate
+                       ? tr("%1 (bit/s)")
+                             .arg(SortModel
+                                      ->headerData(column, Qt::Horizontal, SummaryModel::NameRole)
+                                      .toString())
+                       : SortModel->headerData(column, Qt::Horizontal, SummaryModel::OneLineRole)
+                             .toString());
     }
     QString text = header.join(u'\t') + u'\n';
     for (const QModelIndex& row : rows) {

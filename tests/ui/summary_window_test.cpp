@@ -26,10 +26,12 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSettings>
 #include <QSpinBox>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -111,6 +113,8 @@ private slots:
     void cleanup();
 
     void textRules();
+    void hourNamesCarryNoSeconds_data();
+    void hourNamesCarryNoSeconds();
     void opensSeveralLogsOverTheDaysTheyCover();
     void rangeStartsNoEarlierThanTheLogs();
     void firstViewShowsEveryLogsNewestMonth();
@@ -138,6 +142,7 @@ private slots:
     void keepsItsSizeAndPlace();
     void statusTextIsShownWhole_data();
     void statusTextIsShownWhole();
+    void everyColumnFitsWithSeveralLogs_data();
     void everyColumnFitsWithSeveralLogs();
     void newResultsShowFromTheTop();
     void logKeepsItsColourWhenAnotherFails();
@@ -349,6 +354,14 @@ void SummaryWindowTest::textRules() {
     QCOMPARE(DateFormatWithoutYear(QStringLiteral("yyyy-MM-dd")), QStringLiteral("MM-dd"));
     QCOMPARE(DateFormatWithoutYear(QStringLiteral("d MMM")), QStringLiteral("d MMM"));
 
+    QCOMPARE(TimeFormatWithoutSeconds(QStringLiteral("HH:mm:ss")), QStringLiteral("HH:mm"));
+    QCOMPARE(TimeFormatWithoutSeconds(QStringLiteral("h:mm:ss AP")), QStringLiteral("h:mm AP"));
+    QCOMPARE(TimeFormatWithoutSeconds(QStringLiteral("H.mm.ss t")), QStringLiteral("H.mm t"));
+    QCOMPARE(TimeFormatWithoutSeconds(QStringLiteral("h:mm AP")), QStringLiteral("h:mm AP"));
+    // Quoted text is no field, even where it holds an "s".
+    QCOMPARE(TimeFormatWithoutSeconds(QStringLiteral("HH 'hours' mm")),
+             QStringLiteral("HH 'hours' mm"));
+
     const QTimeZone tokyo("Asia/Tokyo");
     const QTimeZone berlin("Europe/Berlin");
     const std::int64_t day = DayStartSeconds(QDate(2026, 3, 1), tokyo);
@@ -366,9 +379,16 @@ void SummaryWindowTest::textRules() {
              QStringLiteral("Mar 2026"));
     // A month cut by the range, and the whole range, name their first and last day.
     QCOMPARE(PeriodName(us, berlin, SummaryBy::Month, march, march + 86400 * 10),
-             QStringLiteral("3/1/26 \u2013 3/10/26"));
+             QStringLiteral("3/1 \u2013 3/10/26"));
     QCOMPARE(PeriodName(us, berlin, SummaryBy::WholeRange, march, april),
-             QStringLiteral("3/1/26 \u2013 3/31/26"));
+             QStringLiteral("3/1 \u2013 3/31/26"));
+    // Across a new year, each day names its year.
+    QCOMPARE(PeriodName(us, berlin, SummaryBy::WholeRange,
+                        DayStartSeconds(QDate(2026, 12, 15), berlin),
+                        DayStartSeconds(QDate(2027, 1, 15), berlin)),
+             QStringLiteral("12/15/26 \u2013 1/14/27"));
+    QCOMPARE(PeriodName(QLocale::c(), berlin, SummaryBy::Month, march, march + 86400 * 10),
+             QStringLiteral("1 Mar \u2013 10 Mar 2026"));
 
     const ByteAxis bytes = ByteAxisFor(900, 5);
     QCOMPARE(bytes.unitName, QStringLiteral("B"));
@@ -382,6 +402,36 @@ void SummaryWindowTest::textRules() {
     QCOMPARE(small.unitName, QStringLiteral("KiB"));
     QCOMPARE(small.step, 0.5);
     QCOMPARE(small.decimals, 1);
+}
+
+void SummaryWindowTest::hourNamesCarryNoSeconds_data() {
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<int>("hour");
+    QTest::addColumn<QString>("axis");
+    QTest::addColumn<QString>("row");
+    const QLocale c = QLocale::c();
+    const QLocale de(QLocale::German, QLocale::Germany);
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    // The C locale's short time format has seconds; the hours keep its 24-hour style.
+    QTest::newRow("C 02:00") << c << 2 << QStringLiteral("02:00")
+                             << QStringLiteral("Sun 1 Nov 2026 02:00 UTC");
+    QTest::newRow("C 14:00") << c << 14 << QStringLiteral("14:00")
+                             << QStringLiteral("Sun 1 Nov 2026 14:00 UTC");
+    QTest::newRow("de_DE") << de << 14 << QStringLiteral("14:00")
+                           << QStringLiteral("So. 01.11.26 14:00 UTC");
+    QTest::newRow("en_US") << us << 14 << QStringLiteral("2:00 PM")
+                           << QStringLiteral("Sun 11/1/26 2:00 PM UTC");
+}
+
+void SummaryWindowTest::hourNamesCarryNoSeconds() {
+    QFETCH(QLocale, locale);
+    QFETCH(int, hour);
+    QFETCH(QString, axis);
+    QFETCH(QString, row);
+    const QTimeZone utc = QTimeZone::utc();
+    const std::int64_t start = Utc(2026, 11, 1, hour);
+    QCOMPARE(PeriodAxisName(locale, utc, SummaryBy::Hour, start, start + 3600), axis);
+    QCOMPARE(PeriodName(locale, utc, SummaryBy::Hour, start, start + 3600), row);
 }
 
 void SummaryWindowTest::opensSeveralLogsOverTheDaysTheyCover() {
@@ -1070,28 +1120,103 @@ void SummaryWindowTest::statusTextIsShownWhole() {
                                                    .arg(room.height())));
 }
 
+void SummaryWindowTest::everyColumnFitsWithSeveralLogs_data() {
+    QTest::addColumn<bool>("percentile");
+    QTest::addColumn<QString>("logs"); // U: an uplink, B: a branch link, L: a long name
+    QTest::addColumn<bool>("combine");
+    for (const bool percentile : {false, true}) {
+        const char* const on = percentile ? "percentile on, " : "percentile off, ";
+        QTest::addRow("%sone log", on) << percentile << "U" << false;
+        QTest::addRow("%stwo logs apart", on) << percentile << "UB" << false;
+        QTest::addRow("%sone bill", on) << percentile << "UB" << true;
+        // A long name gives up its middle before the figures leave the view.
+        QTest::addRow("%sthree logs, one name long", on) << percentile << "UBL" << false;
+    }
+}
+
 void SummaryWindowTest::everyColumnFitsWithSeveralLogs() {
-    const QString longName =
-        WriteLog(QStringLiteral("core-router-frankfurt-uplink-transit-provider-42.log"),
-                 MakeLog(Utc(2026, 3, 3, 12), 3 * 3600, 40, 1000, 2000));
-    // Figures of a busy link, and more rows than the table shows at once.
-    const QString busy = WriteLog(QStringLiteral("busy.log"),
-                                  MakeLog(Utc(2026, 3, 3, 12), 300, 2000, 52000000000, 21000000));
-    SummaryFromMenu({m_logA, busy, longName});
-    Choose(QDate(2026, 2, 20), QDate(2026, 3, 3), QStringLiteral("UTC"), SummaryBy::Day);
+    QFETCH(bool, percentile);
+    QFETCH(QString, logs);
+    QFETCH(bool, combine);
+    // The C locale's long period names ("15 Aug 2026 - 14 Sep 2026"), and the figures of busy
+    // links in MRTG's daily rows, whose rate cells carry their bound in Gbit/s.
+    QLocale::setDefault(QLocale::c());
+    const auto restore =
+        qScopeGuard([] { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); });
+    QStringList paths;
+    for (const QChar log : logs) {
+        if (log == u'U')
+            paths << WriteLog(QStringLiteral("core-uplink.log"),
+                              MakeLog(Utc(2026, 12, 1), 86400, 200, 75000000, 30000000, 2));
+        if (log == u'B')
+            paths << WriteLog(QStringLiteral("branch-office.log"),
+                              MakeLog(Utc(2026, 11, 27), 86400, 200, 34000000, 13000000, 2));
+        if (log == u'L')
+            paths << WriteLog(
+                QStringLiteral("core-router-frankfurt-uplink-transit-provider-42.log"),
+                MakeLog(Utc(2026, 12, 1), 86400, 200, 52000000, 21000000, 2));
+    }
+    SummaryFromMenu(paths);
     TSummaryWindow* window = Window();
+    // The window as it first opens.
+    QCOMPARE(window->size(), QSize(1040, 640));
+    // Four months from the 15th, as a provider bills them.
+    Choose(QDate(2026, 7, 15), QDate(2026, 11, 14), QStringLiteral("UTC"), SummaryBy::Month);
+    QVERIFY(test::KeepActive(window));
+    QTest::keyClick(window, Qt::Key_D, Qt::AltModifier);
+    QTRY_VERIFY(window->BillingDaySpin->hasFocus());
+    QTest::keyClick(window->BillingDaySpin, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(window->BillingDaySpin, QStringLiteral("15"));
+    if (percentile)
+        QTest::mouseClick(window->PercentileCheck, Qt::LeftButton);
+    if (combine)
+        QTest::mouseClick(window->CombineCheck, Qt::LeftButton);
+    WaitForResults();
+    QCOMPARE(window->Outcome()->combined.periods.size(), std::size_t{4});
+    QCOMPARE(window->Outcome()->request.percentile.has_value(), percentile);
+    QCOMPARE(window->Outcome()->request.combine, combine);
     QTableView* grid = window->Grid;
     QTRY_VERIFY(grid->isVisible());
-    QTRY_VERIFY(grid->verticalScrollBar()->isVisible());
-    QVERIFY(!grid->isColumnHidden(SummaryModel::LogColumn));
+    QCOMPARE(grid->isColumnHidden(SummaryModel::LogColumn), logs.size() == 1 || combine);
+    QCOMPARE(grid->isColumnHidden(SummaryModel::SumRateColumn), !percentile);
+    if (percentile) { // the bound is in the cell itself, not only in its tool tip
+        const QModelIndex cell = grid->model()->index(0, SummaryModel::SumRateColumn);
+        QVERIFY2(cell.data().toString().contains(QStringLiteral(" (\u2264 ")),
+                 qPrintable(cell.data().toString()));
+        QVERIFY(cell.data(Qt::ToolTipRole).toString().contains(QStringLiteral(", at most ")));
+    }
     const QHeaderView* header = grid->horizontalHeader();
-    for (const int column : {SummaryModel::SumColumn, SummaryModel::CoveredColumn}) {
+    for (int column = 0; column < SummaryModel::kColumnCount; ++column) {
+        if (grid->isColumnHidden(column))
+            continue;
         const int right = header->sectionViewportPosition(column) + header->sectionSize(column);
-        QVERIFY2(right <= grid->viewport()->width(),
-                 qPrintable(QStringLiteral("column %1 ends at %2 of %3")
-                                .arg(column)
-                                .arg(right)
-                                .arg(grid->viewport()->width())));
+        QVERIFY2(
+            right <= grid->viewport()->width(),
+            qPrintable(QStringLiteral("column %1 ends at %2 of %3")
+                           .arg(grid->model()
+                                    ->headerData(column, Qt::Horizontal, SummaryModel::OneLineRole)
+                                    .toString())
+                           .arg(right)
+                           .arg(grid->viewport()->width())));
+        // Each cell's text whole, names of ordinary length too; only a long name gives up its
+        // middle.
+        if (column == SummaryModel::LogColumn && logs.contains(u'L'))
+            continue;
+        for (int row = 0; row < grid->model()->rowCount(); ++row) {
+            const QModelIndex cell = grid->model()->index(row, column);
+            QFont font = grid->font();
+            if (cell.data(Qt::FontRole).isValid())
+                font = cell.data(Qt::FontRole).value<QFont>();
+            // The text and the room the style leaves either side of it.
+            const int needed =
+                QFontMetrics(font).horizontalAdvance(cell.data().toString()) +
+                2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
+            QVERIFY2(needed <= header->sectionSize(column),
+                     qPrintable(QStringLiteral("%1 needs %2 of %3")
+                                    .arg(cell.data().toString())
+                                    .arg(needed)
+                                    .arg(header->sectionSize(column))));
+        }
     }
     QVERIFY(!grid->horizontalScrollBar()->isVisible());
 }
@@ -1207,6 +1332,18 @@ void SummaryWindowTest::legendNamesTwelveLogsInColoursApart() {
     }
     const QStringList want = QStringList{QStringLiteral("In"), QStringLiteral("Out")} + names;
     QCOMPARE(shown, want);
+    // In and Out in greys, dark and pale, as no log's hue: an orange "Out" read as the second
+    // log's in.
+    const QImage image = chart->grab().toImage();
+    QColor swatches[2];
+    for (int i = 0; i < 2; ++i) {
+        const QRect& place = places[static_cast<std::size_t>(i)].second;
+        swatches[i] = image.pixelColor(place.left() + 2, place.center().y());
+        QVERIFY2(swatches[i].red() == swatches[i].green() &&
+                     swatches[i].green() == swatches[i].blue(),
+                 qPrintable(places[static_cast<std::size_t>(i)].first + u' ' + swatches[i].name()));
+    }
+    QVERIFY(swatches[0].lightness() < swatches[1].lightness());
 
     // Twelve logs, twelve colours far apart from each other, each log's two bars apart too.
     const auto distance = [](const QColor& a, const QColor& b) {
@@ -1454,8 +1591,13 @@ void SummaryWindowTest::billingViewHoldsTheCoresFigures() {
     for (const int column : {SummaryModel::InRateColumn, SummaryModel::OutRateColumn,
                              SummaryModel::SumRateColumn, SummaryModel::ResolutionColumn})
         QVERIFY(!window->Grid->isColumnHidden(column));
+    // Each rate column's unit in its header, under its name.
     QCOMPARE(model->headerData(SummaryModel::SumRateColumn, Qt::Horizontal).toString(),
-             QStringLiteral("95th in + out"));
+             QStringLiteral("95th in+out\nMbit/s"));
+    QCOMPARE(
+        model->headerData(SummaryModel::SumRateColumn, Qt::Horizontal, SummaryModel::OneLineRole)
+            .toString(),
+        QStringLiteral("95th in+out (Mbit/s)"));
     QStringList names;
     for (int row = 0; row < rows; ++row) {
         const PeriodTotals& totals = core.rows[static_cast<std::size_t>(row)];
@@ -1470,7 +1612,8 @@ void SummaryWindowTest::billingViewHoldsTheCoresFigures() {
                  totals.outBytes);
         QCOMPARE(cell(SummaryModel::InColumn, Qt::ToolTipRole).toString(),
                  BytesText(QLocale(), totals.inBytes));
-        // The rate cells are the command line's table's.
+        // The rate cells are the command line's table's, in their columns' unit: the figure, and
+        // the bound where it is another; the command line's own cell first in the tool tip.
         const std::pair<int, std::pair<std::optional<std::int64_t>, std::optional<std::int64_t>>>
             figures[] = {{SummaryModel::InRateColumn, {rates.inPercentile, rates.inUpper}},
                          {SummaryModel::OutRateColumn, {rates.outPercentile, rates.outUpper}},
@@ -1478,7 +1621,19 @@ void SummaryWindowTest::billingViewHoldsTheCoresFigures() {
         for (const auto& [column, figure] : figures) {
             std::string text;
             AppendRateCellText(text, figure.first, figure.second);
-            QCOMPARE(cell(column).toString(), QString::fromStdString(text));
+            QCOMPARE(cell(column, Qt::ToolTipRole).toString().section(u'\n', 0, 0),
+                     QString::fromStdString(text));
+            const QString shown = cell(column).toString();
+            const QString header =
+                model->headerData(column, Qt::Horizontal, SummaryModel::OneLineRole).toString();
+            const double unit = header.endsWith(QStringLiteral("(Mbit/s)"))   ? 1e6
+                                : header.endsWith(QStringLiteral("(kbit/s)")) ? 1e3
+                                                                              : 0;
+            QVERIFY2(unit > 0, qPrintable(header));
+            const double inUnit = QLocale().toDouble(shown.section(u' ', 0, 0));
+            QVERIFY2(std::abs(inUnit * unit - static_cast<double>(*figure.first)) <= 0.05 * unit,
+                     qPrintable(shown + u' ' + header));
+            QCOMPARE(shown.contains(QStringLiteral(" (\u2264 ")), figure.second != figure.first);
             QCOMPARE(cell(column, SummaryModel::SortRole).toLongLong(), figure.first.value());
         }
         std::string resolution;
@@ -1553,9 +1708,12 @@ void SummaryWindowTest::coarsePercentileSaysWhyInItsToolTip() {
     QCOMPARE(model->index(0, SummaryModel::LogColumn).data().toString(), QStringLiteral("d.log"));
 
     const QModelIndex coarse = model->index(0, SummaryModel::SumRateColumn);
-    QVERIFY2(coarse.data().toString().contains(QStringLiteral(", at most ")),
+    // The bound in the cell, plainly; the command line's words for it in the tool tip.
+    QVERIFY2(coarse.data().toString().contains(QStringLiteral(" (\u2264 ")),
              qPrintable(coarse.data().toString()));
     const QString tip = coarse.data(Qt::ToolTipRole).toString();
+    QVERIFY2(tip.section(u'\n', 0, 0).contains(QStringLiteral(" Mbit/s, at most ")),
+             qPrintable(tip));
     QVERIFY2(
         tip.contains(QStringLiteral("30-minute rows")) &&
             tip.contains(QStringLiteral("95th percentile")) &&
@@ -1567,14 +1725,30 @@ void SummaryWindowTest::coarsePercentileSaysWhyInItsToolTip() {
         qPrintable(tip));
     QCOMPARE(model->index(0, SummaryModel::ResolutionColumn).data().toString(),
              QStringLiteral("30-minute rows"));
-    // F's own figures are the true ones: nothing to explain.
+    // F's own figures are the true ones: nothing to explain, the figure with its unit alone.
     QCOMPARE(model->index(1, SummaryModel::ResolutionColumn).data().toString(),
              QStringLiteral("5-minute rows"));
-    QVERIFY(
-        model->index(1, SummaryModel::SumRateColumn).data(Qt::ToolTipRole).toString().isEmpty());
-    QVERIFY(!model->index(1, SummaryModel::SumRateColumn).data().toString().contains(u','));
+    const QModelIndex fine = model->index(1, SummaryModel::SumRateColumn);
+    QVERIFY2(fine.data(Qt::ToolTipRole).toString().endsWith(QStringLiteral(" Mbit/s")) &&
+                 !fine.data(Qt::ToolTipRole).toString().contains(u'\n'),
+             qPrintable(fine.data(Qt::ToolTipRole).toString()));
+    QVERIFY(!fine.data().toString().contains(u'\u2264'));
     // Two logs apart make no bill: no line.
     QCOMPARE(Window()->Chart->PercentileLineY(0), -1);
+
+    // Copied rows name each rate column's unit on the header line: the cells' unit, or bits per
+    // second for plain numbers.
+    Window()->Grid->selectRow(0);
+    const QString copied = Window()->SelectedRowsText();
+    QVERIFY2(copied.section(u'\n', 0, 0).contains(QStringLiteral("\t95th in+out (Mbit/s)\t")),
+             qPrintable(copied));
+    QCOMPARE(copied.count(u'\n'), 2); // the header and the row, each on a line of its own
+    const QString plain = Window()->SelectedRowsText(true);
+    QVERIFY2(plain.section(u'\n', 0, 0).contains(QStringLiteral("\t95th in+out (bit/s)\t")),
+             qPrintable(plain));
+    QVERIFY2(plain.section(u'\n', 1, 1)
+                 .contains(u'\t' + coarse.data(SummaryModel::SortRole).toString() + u'\t'),
+             qPrintable(plain));
 }
 
 void SummaryWindowTest::billingDayIsOnlyForMonths() {
