@@ -330,11 +330,18 @@ int TSummaryChart::PercentileLineY(int period) const {
     return rates ? RateY(static_cast<double>(*rates->totalPercentile)) : -1;
 }
 
+QString TSummaryChart::PercentileLabel(int period) const {
+    if (PercentileLineY(period) < 0)
+        return {};
+    return RateLabel(*m_periods[static_cast<std::size_t>(period)].rates);
+}
+
 QString TSummaryChart::RateLabel(const PercentileRow& rates) const {
-    // The command line's cell: the bound too, where the rows are coarse.
+    // The command line's cell, in the user's decimal mark: the bound too, where the rows are
+    // coarse.
     std::string cell;
     AppendRateCellText(cell, rates.totalPercentile, rates.totalUpper);
-    return m_percentileName + QStringLiteral(": ") + QString::fromStdString(cell);
+    return m_percentileName + QStringLiteral(": ") + LocalFigureText(m_locale, cell);
 }
 
 int TSummaryChart::Y(double bytes) const {

@@ -68,6 +68,8 @@ public:
     // The percentile line's height over period `period`, in pixels from the top; -1 where none
     // is drawn.
     int PercentileLineY(int period) const;
+    // The label of that line: "95th: 411.4 Mbit/s, at most 669.8"; empty where none is drawn.
+    QString PercentileLabel(int period) const;
 
     // The colour of the percentile line.
     static QColor PercentileColour();

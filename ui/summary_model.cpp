@@ -248,9 +248,10 @@ QVariant SummaryModel::RateData(const PercentileRow& figures, int column, int ro
     case Qt::ToolTipRole: {
         if (column == ResolutionColumn || !rate)
             return {};
-        // The cell as the command line's table writes it, units and all.
+        // The cell as the command line's table writes it, units and all, in the user's
+        // decimal mark.
         AppendRateCellText(text, rate, upper);
-        const QString exact = QString::fromStdString(text);
+        const QString exact = LocalFigureText(m_locale, text);
         text.clear();
         const auto step = static_cast<std::uint64_t>(m_outcome->request.step);
         if (figures.longestStretchSeconds <= step && upper == rate)
@@ -259,7 +260,7 @@ QVariant SummaryModel::RateData(const PercentileRow& figures, int column, int ro
         const QString rows = QString::fromStdString(text);
         const QString name =
             QString::fromStdString(PercentileName(m_outcome->request.percentile.value()));
-        const QString figure = QString::fromStdString(BitRateFigure(*rate));
+        const QString figure = LocalFigureText(m_locale, BitRateFigure(*rate));
         QString tip = tr("Here the log holds only %1: MRTG keeps its older traffic as averages "
                          "over longer stretches, which flatten the peaks, so the true %2 "
                          "percentile of %3-second samples can be higher than %4.")
@@ -274,7 +275,7 @@ QVariant SummaryModel::RateData(const PercentileRow& figures, int column, int ro
         else
             tip += u' ' + tr("It is at most %1, the same percentile of the largest rates MRTG "
                              "kept for those stretches.")
-                              .arg(QString::fromStdString(BitRateFigure(*upper)));
+                              .arg(LocalFigureText(m_locale, BitRateFigure(*upper)));
         return exact + u'\n' + tip;
     }
     default:

@@ -71,6 +71,12 @@ QString ShortBytesText(const QLocale& locale, const ExactTotal& bytes) {
            QStringLiteral(" EiB");
 }
 
+QString LocalFigureText(const QLocale& locale, const std::string& text) {
+    QString local = QString::fromStdString(text);
+    local.replace(u'.', locale.decimalPoint());
+    return local;
+}
+
 QString CoveredShareText(const QLocale& locale, std::int64_t covered, std::int64_t seconds) {
     if (seconds <= 0)
         return {};

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "exact_total.h"
 
@@ -28,6 +29,11 @@ QString BytesText(const QLocale& locale, const ExactTotal& bytes);
 // "too large" as above. A sum over logs beyond 64 bits in EiB.
 QString ShortBytesText(const QLocale& locale, std::optional<std::int64_t> bytes);
 QString ShortBytesText(const QLocale& locale, const ExactTotal& bytes);
+
+// A figure text of the command line's (BitRateFigure, the table writer's rate cells: "411.4
+// Mbit/s, at most 669.8"), which writes its decimal mark by hand as a full stop and groups no
+// digits, with the locale's decimal mark in its place: "411,4 Mbit/s, at most 669,8" in German.
+QString LocalFigureText(const QLocale& locale, const std::string& text);
 
 // The share of `seconds` that `covered` takes, in percent with one decimal, rounded down so that
 // only a wholly covered period shows "100%": "99.9%", "0%". Empty when `seconds` is not positive.

@@ -26,6 +26,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QSettings>
@@ -156,6 +157,7 @@ private slots:
     void billingViewHoldsTheCoresFigures_data();
     void billingViewHoldsTheCoresFigures();
     void coarsePercentileSaysWhyInItsToolTip();
+    void ratesSpeakTheUsersDecimalMark();
     void billingDayIsOnlyForMonths();
     void billingChoicesAreKeptAcrossARestart();
 
@@ -1749,6 +1751,38 @@ void SummaryWindowTest::coarsePercentileSaysWhyInItsToolTip() {
     QVERIFY2(plain.section(u'\n', 1, 1)
                  .contains(u'\t' + coarse.data(SummaryModel::SortRole).toString() + u'\t'),
              qPrintable(plain));
+}
+
+void SummaryWindowTest::ratesSpeakTheUsersDecimalMark() {
+    // The command line writes its rates with a full stop whatever the locale; the window's
+    // cells, their tool tips and the chart's line speak the user's own decimal mark.
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const auto restore =
+        qScopeGuard([] { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); });
+    m_form.reset();
+    StartProgram(); // the window takes the locale of its start
+    const QString d =
+        WriteLog(QStringLiteral("d.log"), MakeLog(Utc(2026, 3, 5), 1800, 48 * 3, 400000, 90000, 2));
+    SummaryFromMenu({d});
+    QTest::mouseClick(Window()->PercentileCheck, Qt::LeftButton);
+    WaitForResults();
+    const QAbstractItemModel* model = Window()->Grid->model();
+    QVERIFY(model->rowCount() > 1);
+    const QModelIndex cell = model->index(0, SummaryModel::SumRateColumn);
+    QVERIFY(cell.data(SummaryModel::UpperRole).toLongLong() >
+            cell.data(SummaryModel::SortRole).toLongLong()); // coarse, so the bound is shown
+    const QRegularExpression german(QStringLiteral("^[\\d.]+,\\d+ \\(\u2264 [\\d.]+,\\d+\\)$"));
+    QVERIFY2(german.match(cell.data().toString()).hasMatch(), qPrintable(cell.data().toString()));
+    const QString tip = cell.data(Qt::ToolTipRole).toString();
+    const QRegularExpression germanCell(
+        QStringLiteral("^\\d+,\\d [kMG]bit/s, at most \\d+,\\d( [kMG]bit/s)?$"));
+    QVERIFY2(germanCell.match(tip.section(u'\n', 0, 0)).hasMatch(), qPrintable(tip));
+    QVERIFY2(!tip.section(u'\n', 1).contains(QRegularExpression(QStringLiteral("\\d\\.\\d"))),
+             qPrintable(tip));
+    const QString label = Window()->Chart->PercentileLabel(0);
+    QVERIFY2(label.startsWith(QStringLiteral("95th: ")) &&
+                 germanCell.match(label.mid(6)).hasMatch(),
+             qPrintable(label));
 }
 
 void SummaryWindowTest::billingDayIsOnlyForMonths() {
