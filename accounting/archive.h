@@ -73,6 +73,13 @@ public:
     // snapshot however many collectors are writing. Throws ArchiveError.
     virtual std::vector<Stretch> Read(const std::string& log, std::int64_t from,
                                       std::int64_t to) = 0;
+    // Read into `stretches`, whose storage is kept for them: a summary of a thousand logs reads
+    // some 9,000 rows of each, and a new buffer for every log costs more in page faults than
+    // filling it.
+    virtual void ReadInto(const std::string& log, std::int64_t from, std::int64_t to,
+                          std::vector<Stretch>& stretches) {
+        stretches = Read(log, from, to);
+    }
 
     // The identities of the logs the archive holds, in order. Throws ArchiveError.
     virtual std::vector<std::string> Logs() = 0;

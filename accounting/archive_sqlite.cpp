@@ -201,16 +201,22 @@ public:
     }
 
     std::vector<Stretch> Read(const std::string& log, std::int64_t from, std::int64_t to) override {
+        std::vector<Stretch> stretches;
+        ReadInto(log, from, to, stretches);
+        return stretches;
+    }
+
+    void ReadInto(const std::string& log, std::int64_t from, std::int64_t to,
+                  std::vector<Stretch>& stretches) override {
+        stretches.clear();
         const InUse query(Cached("SELECT start_time, end_time, in_rate, out_rate, in_max, out_max "
                                  "FROM stretch WHERE log_id = (SELECT id FROM log WHERE path = ?1) "
                                  "AND end_time > ?2 AND start_time < ?3 ORDER BY end_time"));
         query->Bind(1, log).Bind(2, from).Bind(3, to);
-        std::vector<Stretch> stretches;
         // One statement is one read transaction: a snapshot, whatever is committed meanwhile.
         while (query->Step())
             stretches.push_back({query->Int(0), query->Int(1), query->Int(2), query->Int(3),
                                  query->MaybeInt(4), query->MaybeInt(5)});
-        return stretches;
     }
 
     std::vector<std::string> Logs() override {

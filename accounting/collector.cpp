@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "errors.h"
 #include "log_fields.h"
@@ -143,7 +144,7 @@ CollectResult CollectLog(Archive& archive, const std::string& path, const Collec
     return result;
 }
 
-std::vector<Stretch> MergeStretches(const std::vector<Stretch>& archived,
+std::vector<Stretch> MergeStretches(std::vector<Stretch> archived,
                                     const std::vector<Stretch>& live) {
     // The seconds the archive covers, as joined intervals, oldest first.
     std::vector<std::pair<std::int64_t, std::int64_t>> covered;
@@ -153,7 +154,8 @@ std::vector<Stretch> MergeStretches(const std::vector<Stretch>& archived,
         else
             covered.emplace_back(s.from, s.to);
     }
-    std::vector<Stretch> merged(archived);
+    std::vector<Stretch> merged = std::move(archived);
+    const auto archivedEnd = static_cast<std::ptrdiff_t>(merged.size());
     for (const Stretch& s : live) {
         std::int64_t from = s.from;
         // The first interval ending after this stretch starts; the intervals are few and sorted.
@@ -176,8 +178,15 @@ std::vector<Stretch> MergeStretches(const std::vector<Stretch>& archived,
             merged.push_back(piece);
         }
     }
-    std::stable_sort(merged.begin(), merged.end(),
-                     [](const Stretch& a, const Stretch& b) { return a.from < b.from; });
+    // A month of an archived log is thousands of rows, already in order, and the live pieces
+    // few: merging the two runs is the stable sort's result without its passes over the rows.
+    const auto earlier = [](const Stretch& a, const Stretch& b) { return a.from < b.from; };
+    const auto middle = merged.begin() + archivedEnd;
+    if (std::is_sorted(merged.begin(), middle, earlier) &&
+        std::is_sorted(middle, merged.end(), earlier))
+        std::inplace_merge(merged.begin(), middle, merged.end(), earlier);
+    else
+        std::stable_sort(merged.begin(), merged.end(), earlier);
     return merged;
 }
 

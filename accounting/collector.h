@@ -70,7 +70,7 @@ CollectResult CollectLog(Archive& archive, const std::string& path,
 
 // A log's stretches for a summary: all of `archived`, and the parts of `live` over seconds no
 // archived stretch covers (cut with their average rates). Both oldest first; so is the result.
-std::vector<Stretch> MergeStretches(const std::vector<Stretch>& archived,
+std::vector<Stretch> MergeStretches(std::vector<Stretch> archived,
                                     const std::vector<Stretch>& live);
 
 } // namespace rodozez
