@@ -183,6 +183,19 @@ INSTANTIATE_TEST_SUITE_P(
                   {S(0, 300, 1, 1), S(300, 600, 2, 2)},
                   {S(100, 500, 7, 7)},
                   {S(0, 300, 1, 1), S(300, 600, 2, 2)}},
+        // A clock set back: the archive gives its rows by their ends, so their starts are out
+        // of order; they still come out oldest start first, before the log's new rows.
+        MergeCase{"ArchivedStartsOutOfOrder",
+                  {S(300, 600, 1, 1), S(900, 1200, 2, 2), S(600, 1800, 3, 3)},
+                  {S(1800, 2100, 6, 6)},
+                  {S(300, 600, 1, 1), S(600, 1800, 3, 3), S(900, 1200, 2, 2), S(1800, 2100, 6, 6)}},
+        // Holes on both sides of archived rows and between them, each filled in its place.
+        MergeCase{"PiecesAmongArchivedRows",
+                  {S(300, 600, 1, 1), S(900, 1200, 2, 2), S(1200, 1500, 3, 3), S(2100, 2400, 4, 4)},
+                  {S(0, 3000, 5, 5)},
+                  {S(0, 300, 5, 5), S(300, 600, 1, 1), S(600, 900, 5, 5), S(900, 1200, 2, 2),
+                   S(1200, 1500, 3, 3), S(1500, 2100, 5, 5), S(2100, 2400, 4, 4),
+                   S(2400, 3000, 5, 5)}},
         MergeCase{"KeepsTheMaxima",
                   {S(600, 900, 1, 1, 3, 3)},
                   {S(0, 1200, 2, 2, 8, 9)},
