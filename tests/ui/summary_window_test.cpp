@@ -95,6 +95,44 @@ std::string Utf8(const QString& text) {
     return text.toStdString();
 }
 
+// What `rodozez-sum --summary --format csv --percentile 95` prints for the window's billing
+// choices, and its exit status (-1 when it did not finish).
+struct CommandLineRun {
+    int exitCode = -1;
+    QByteArray output;
+};
+CommandLineRun BillFromCommandLine(const QStringList& paths, const QString& zone, QDate from,
+                                   QDate to, SummaryBy by, int billingDay, bool combine,
+                                   const QString& archive = {}) {
+    static const char* const kByNames[] = {"day", "month", "", "hour", "week", "year"};
+    QStringList arguments{QStringLiteral("--summary"),
+                          QStringLiteral("--format"),
+                          QStringLiteral("csv"),
+                          QStringLiteral("--tz"),
+                          zone,
+                          QStringLiteral("--start"),
+                          from.toString(Qt::ISODate),
+                          QStringLiteral("--end"),
+                          to.toString(Qt::ISODate),
+                          QStringLiteral("--percentile"),
+                          QStringLiteral("95"),
+                          QStringLiteral("--by"),
+                          QString::fromLatin1(kByNames[static_cast<int>(by)])};
+    if (billingDay != 1)
+        arguments << QStringLiteral("--billing-day") << QString::number(billingDay);
+    if (combine)
+        arguments << QStringLiteral("--combine") << BillName();
+    if (!archive.isEmpty())
+        arguments << QStringLiteral("--archive") << archive;
+    QProcess sum;
+    sum.start(QStringLiteral(RODOZEZ_SUM), arguments + paths);
+    CommandLineRun run;
+    if (sum.waitForFinished(20000))
+        run.exitCode = sum.exitCode();
+    run.output = sum.readAllStandardOutput();
+    return run;
+}
+
 // A table row's plain values.
 struct RowValues {
     std::int64_t start;
@@ -811,28 +849,10 @@ void SummaryWindowTest::billingFiguresAreTheCommandLines() {
     QCOMPARE(outcome.logs.size(), static_cast<std::size_t>(combine ? 1 : paths.size()));
     QVERIFY(!outcome.logs[0].percentiles.empty());
 
-    QStringList arguments{"--summary",
-                          "--format",
-                          "csv",
-                          "--tz",
-                          "UTC",
-                          "--start",
-                          from.toString(Qt::ISODate),
-                          "--end",
-                          to.toString(Qt::ISODate),
-                          "--percentile",
-                          "95",
-                          "--by",
-                          by == static_cast<int>(SummaryBy::Month) ? "month" : "day"};
-    if (billingDay != 1)
-        arguments << "--billing-day" << QString::number(billingDay);
-    if (combine)
-        arguments << "--combine" << BillName();
-    QProcess sum;
-    sum.start(QStringLiteral(RODOZEZ_SUM), arguments + paths);
-    QVERIFY(sum.waitForFinished(20000));
-    QCOMPARE(sum.exitCode(), 0);
-    const QByteArray want = sum.readAllStandardOutput();
+    const CommandLineRun sum = BillFromCommandLine(paths, QStringLiteral("UTC"), from, to,
+                                                   static_cast<SummaryBy>(by), billingDay, combine);
+    QCOMPARE(sum.exitCode, 0);
+    const QByteArray want = sum.output;
     QVERIFY(want.contains("total_percentile_bps"));
     QCOMPARE(QByteArray::fromStdString(SummaryCsv(outcome)), want);
 }
@@ -1668,31 +1688,11 @@ void SummaryWindowTest::billingViewHoldsTheCoresFigures() {
     QVERIFY(HasColour(window->Chart->grab().toImage(), TSummaryChart::PercentileColour()));
 
     // And the shown results are the command line's, byte for byte.
-    const char* byNames[] = {"day", "month", "", "hour", "week", "year"};
-    QStringList arguments{"--summary",
-                          "--format",
-                          "csv",
-                          "--tz",
-                          zone,
-                          "--start",
-                          from.toString(Qt::ISODate),
-                          "--end",
-                          to.toString(Qt::ISODate),
-                          "--percentile",
-                          "95",
-                          "--by",
-                          byNames[by]};
-    if (billingDay != 1)
-        arguments << "--billing-day" << QString::number(billingDay);
-    if (combine)
-        arguments << "--combine" << BillName();
-    if (archive)
-        arguments << "--archive" << archivePath;
-    QProcess sum;
-    sum.start(QStringLiteral(RODOZEZ_SUM), arguments + paths);
-    QVERIFY(sum.waitForFinished(20000));
-    QCOMPARE(sum.exitCode(), 0);
-    QCOMPARE(QByteArray::fromStdString(SummaryCsv(outcome)), sum.readAllStandardOutput());
+    const CommandLineRun sum =
+        BillFromCommandLine(paths, zone, from, to, static_cast<SummaryBy>(by), billingDay, combine,
+                            archive ? archivePath : QString());
+    QCOMPARE(sum.exitCode, 0);
+    QCOMPARE(QByteArray::fromStdString(SummaryCsv(outcome)), sum.output);
 }
 
 void SummaryWindowTest::coarsePercentileSaysWhyInItsToolTip() {
